@@ -1,0 +1,122 @@
+#include "video/crtc_timing.h"
+
+#include "video/vga_registers.h"
+
+namespace pc {
+
+using namespace vga;
+
+namespace {
+
+int reg(const uint8_t* crtc, Crtc r) { return crtc[static_cast<int>(r)]; }
+
+// A value with bit 8 and bit 9 kept in other registers.
+int tenBits(int low, uint8_t reg8, uint8_t bit8, uint8_t reg9, uint8_t bit9) {
+    return low | ((reg8 & bit8) ? 0x100 : 0) | ((reg9 & bit9) ? 0x200 : 0);
+}
+
+// End values hold only the low bits of the count at which the interval ends: the interval
+// ends at the first count after its start whose low bits match.
+int endAfter(int start, int endLowBits, int bits) {
+    const int mask = (1 << bits) - 1;
+    int length = (endLowBits - start) & mask;
+    if (length == 0) length = mask + 1;
+    return start + length;
+}
+
+}  // namespace
+
+CrtcTiming CrtcTiming::fromRegisters(const uint8_t* crtc, uint8_t miscOutput, uint8_t clockingMode) {
+    CrtcTiming t;
+    // Dot clocks 0 and 1 of the VGA; the others belong to chipsets with more clocks.
+    t.dotClockHz = ((miscOutput >> kMiscClockShift) & 3) == 1 ? 28'322'000 : 25'175'000;
+    t.dotsPerCharacter = (clockingMode & kClockingEightDots) ? 8 : 9;
+    t.horizontalTotal = reg(crtc, Crtc::HorizontalTotal) + 5;
+    t.horizontalDisplay = reg(crtc, Crtc::HorizontalDisplayEnd) + 1;
+    t.horizontalBlankStart = reg(crtc, Crtc::HorizontalBlankStart);
+    const int blankEndBits = (reg(crtc, Crtc::HorizontalBlankEnd) & 0x1F) |
+                             ((reg(crtc, Crtc::HorizontalRetraceEnd) & kHorizontalRetraceEndBlankEnd5) ? 0x20 : 0);
+    t.horizontalBlankEnd = endAfter(t.horizontalBlankStart, blankEndBits, 6);
+
+    const uint8_t overflow = static_cast<uint8_t>(reg(crtc, Crtc::Overflow));
+    const uint8_t maxScan = static_cast<uint8_t>(reg(crtc, Crtc::MaxScanLine));
+    t.verticalTotal = tenBits(reg(crtc, Crtc::VerticalTotal), overflow, kOverflowVerticalTotal8,
+                              overflow, kOverflowVerticalTotal9) + 2;
+    t.verticalDisplay = tenBits(reg(crtc, Crtc::VerticalDisplayEnd), overflow, kOverflowDisplayEnd8,
+                                overflow, kOverflowDisplayEnd9) + 1;
+    t.verticalBlankStart = tenBits(reg(crtc, Crtc::VerticalBlankStart), overflow,
+                                   kOverflowBlankStart8, maxScan, kMaxScanBlankStart9);
+    t.verticalRetraceStart = tenBits(reg(crtc, Crtc::VerticalRetraceStart), overflow,
+                                     kOverflowRetraceStart8, overflow, kOverflowRetraceStart9);
+    t.verticalRetraceEnd =
+        endAfter(t.verticalRetraceStart, reg(crtc, Crtc::VerticalRetraceEnd) & 0x0F, 4);
+
+    // Keep the beam sane whatever a program writes.
+    if (t.horizontalTotal < 2) t.horizontalTotal = 2;
+    if (t.horizontalBlankEnd > t.horizontalTotal) t.horizontalBlankEnd = t.horizontalTotal;
+    if (t.verticalTotal < 2) t.verticalTotal = 2;
+    if (t.verticalDisplay > t.verticalTotal) t.verticalDisplay = t.verticalTotal;
+    if (t.verticalRetraceStart >= t.verticalTotal) t.verticalRetraceStart = t.verticalTotal - 1;
+    if (t.verticalRetraceEnd > t.verticalTotal) t.verticalRetraceEnd = t.verticalTotal;
+    return t;
+}
+
+int64_t Beam::dotAt(Nanos t) const {
+    if (t <= epoch_) return 0;
+    return mulDivFloor(t - epoch_, timing_.dotClockHz, kNsPerSecond);
+}
+
+Nanos Beam::timeOfDot(int64_t dot) const {
+    return epoch_ + mulDivCeil(dot, kNsPerSecond, timing_.dotClockHz);
+}
+
+uint8_t Beam::statusAtDot(int64_t dotInFrame) const {
+    const int line = static_cast<int>(dotInFrame / timing_.lineDots());
+    const int character = static_cast<int>((dotInFrame % timing_.lineDots()) / timing_.dotsPerCharacter);
+    uint8_t s = 0;
+    if (line >= timing_.verticalRetraceStart && line < timing_.verticalRetraceEnd) {
+        s |= kStatusVerticalRetrace;
+    }
+    if (line >= timing_.verticalDisplay ||
+        (character >= timing_.horizontalBlankStart && character < timing_.horizontalBlankEnd)) {
+        s |= kStatusDisplayDisabled;
+    }
+    return s;
+}
+
+uint8_t Beam::status(Nanos t) const { return statusAtDot(dotAt(t) % timing_.frameDots()); }
+
+int Beam::lineAt(Nanos t) const {
+    return static_cast<int>((dotAt(t) % timing_.frameDots()) / timing_.lineDots());
+}
+
+std::optional<Nanos> Beam::predict(uint8_t mask, uint8_t value, Nanos from) const {
+    mask &= kStatusDisplayDisabled | kStatusVerticalRetrace;
+    value &= mask;
+    const int64_t lineDots = timing_.lineDots();
+    const int64_t frameDots = timing_.frameDots();
+    const int64_t start = dotAt(from);
+    int64_t frameBase = start - start % frameDots;
+    int64_t pos = start % frameDots;
+    const int64_t blankStart = int64_t{timing_.horizontalBlankStart} * timing_.dotsPerCharacter;
+    const int64_t blankEnd = int64_t{timing_.horizontalBlankEnd} * timing_.dotsPerCharacter;
+
+    // Within one line the status changes at most at the blank's start and end, so it is
+    // enough to look at the current position and those two points of every line.
+    for (int scanned = 0; scanned <= timing_.verticalTotal + 1; ++scanned) {
+        const int64_t lineStart = pos - pos % lineDots;
+        const int64_t candidates[] = {pos, lineStart + blankStart, lineStart + blankEnd};
+        for (int64_t c : candidates) {
+            if (c < pos || c >= lineStart + lineDots) continue;
+            if ((statusAtDot(c) & mask) == value) return timeOfDot(frameBase + c);
+        }
+        pos = lineStart + lineDots;
+        if (pos >= frameDots) {
+            pos = 0;
+            frameBase += frameDots;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace pc

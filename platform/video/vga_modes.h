@@ -1,0 +1,35 @@
+#pragma once
+// The register sets and default colours of the BIOS modes the VGA offers.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "video/vga_registers.h"
+
+namespace pc {
+
+struct VgaModeTable {
+    uint8_t mode = 0;
+    int columns = 80;
+    int rows = 25;
+    int characterHeight = 16;
+    uint16_t pageSize = 0x1000;
+    uint32_t memoryBase = 0xB8000;  // where the BIOS writes this mode's memory
+    bool text = true;
+    uint8_t miscOutput = 0;
+    std::array<uint8_t, vga::kSequencerCount> sequencer{};
+    std::array<uint8_t, vga::kCrtcCount> crtc{};
+    std::array<uint8_t, vga::kGraphicsCount> graphics{};
+    std::array<uint8_t, vga::kAttributeCount> attribute{};
+};
+
+// The table for a BIOS mode number, if the VGA BIOS offers that mode.
+const VgaModeTable* findVgaMode(uint8_t mode);
+
+using DacTable = std::array<uint8_t, 768>;
+// The colours the BIOS loads into the DAC on a mode set.
+DacTable defaultDacForTextModes();  // the 64-colour EGA palette in entries 0-63
+DacTable defaultDacFor256Colours();  // 16 CGA colours, grey ramp, hue table, black
+
+}  // namespace pc

@@ -1,0 +1,459 @@
+#include "window/window_frontend.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+
+#include "host/image_io.h"
+#include "host/recording/recorder.h"
+#include "window/scancode_map.h"
+
+namespace pc {
+
+namespace {
+
+using namespace window;
+
+// The key table is written with plain numbers; they must be SDL's.
+static_assert(kSdlA == SDL_SCANCODE_A && kSdlZ == SDL_SCANCODE_Z);
+static_assert(kSdl1 == SDL_SCANCODE_1 && kSdl0 == SDL_SCANCODE_0);
+static_assert(kSdlReturn == SDL_SCANCODE_RETURN && kSdlCapsLock == SDL_SCANCODE_CAPSLOCK);
+static_assert(kSdlNonUsHash == SDL_SCANCODE_NONUSHASH && kSdlGrave == SDL_SCANCODE_GRAVE);
+static_assert(kSdlF1 == SDL_SCANCODE_F1 && kSdlF12 == SDL_SCANCODE_F12);
+static_assert(kSdlPrintScreen == SDL_SCANCODE_PRINTSCREEN && kSdlPause == SDL_SCANCODE_PAUSE);
+static_assert(kSdlInsert == SDL_SCANCODE_INSERT && kSdlUp == SDL_SCANCODE_UP);
+static_assert(kSdlNumLock == SDL_SCANCODE_NUMLOCKCLEAR && kSdlKpEnter == SDL_SCANCODE_KP_ENTER);
+static_assert(kSdlKp1 == SDL_SCANCODE_KP_1 && kSdlKp0 == SDL_SCANCODE_KP_0);
+static_assert(kSdlKpPeriod == SDL_SCANCODE_KP_PERIOD);
+static_assert(kSdlNonUsBackslash == SDL_SCANCODE_NONUSBACKSLASH);
+static_assert(kSdlApplication == SDL_SCANCODE_APPLICATION);
+static_assert(kSdlKpComma == SDL_SCANCODE_KP_COMMA);
+static_assert(kSdlInternational1 == SDL_SCANCODE_INTERNATIONAL1 &&
+              kSdlInternational5 == SDL_SCANCODE_INTERNATIONAL5);
+static_assert(kSdlSysReq == SDL_SCANCODE_SYSREQ);
+static_assert(kSdlLCtrl == SDL_SCANCODE_LCTRL && kSdlRGui == SDL_SCANCODE_RGUI);
+static_assert(kSdlScancodeLimit == SDL_NUM_SCANCODES);
+
+Nanos wallNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// NAME-YYYYMMDD-HHMMSS.EXT in the current directory, with -2, -3, ... if taken.
+std::string timestampedName(const std::string& program, const char* extension) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = program + "-" + stamp;
+    std::string name = base + extension;
+    struct stat st{};
+    for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n) {
+        name = base + "-" + std::to_string(n) + extension;
+    }
+    return name;
+}
+
+// Presentation. The virtual VGA completes 70.086 frames a second; most host displays refresh
+// 60 times. Drawing every frame the moment it is due, without vsync, shows all of them but
+// tears, and the tear line wanders through the picture. We draw with vsync instead and choose
+// the frames: each refresh shows the newest frame due by then (showsOnDisplay), and the
+// others are never rendered at all. On a 60 Hz display one frame in seven is left out, at
+// evenly spread moments, and nothing tears; on a display of 70 Hz or more every frame is
+// shown. Presenting blocks until the refresh, which is time the pacing would otherwise
+// sleep. Where vsync is not available, every frame is drawn when it is due.
+class SdlWindowFrontend final : public WindowFrontend {
+public:
+    explicit SdlWindowFrontend(const WindowOptions& options) : options_(options) {
+        if (options_.programName.empty()) options_.programName = "artpack";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() +
+                                     "; running without a window still works");
+        }
+    }
+
+    ~SdlWindowFrontend() override {
+        if (recorder_) stopRecording();
+        if (prescaled_) SDL_DestroyTexture(prescaled_);
+        if (native_) SDL_DestroyTexture(native_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // ---- FrameSink ------------------------------------------------------------------------
+
+    bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
+        windowWants_ = false;
+        if (window_) {
+            windowWants_ = !pacer_.anchored() ||
+                           showsOnDisplay(pacer_.wallFor(frameTimeNs),
+                                          pacer_.wallFor(nextFrameTimeNs), lastRefreshNs_,
+                                          refreshNs_);
+        }
+        if (recorder_) recorder_->wantsFrame(frameTimeNs, nextFrameTimeNs);
+        return windowWants_ || recorder_;
+    }
+
+    void present(const Frame& frame) override {
+        if (recorder_) {
+            try {
+                recorder_->present(frame);
+            } catch (const std::runtime_error& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                recorder_.reset();
+                updateTitle();
+            }
+        }
+        if (!window_ || !windowWants_) return;
+        windowWants_ = false;
+        if (frame.width == last_.width && frame.height == last_.height &&
+            frame.palette == last_.palette && frame.pixels == last_.pixels) {
+            return;  // nothing new to draw
+        }
+        last_.width = frame.width;
+        last_.height = frame.height;
+        last_.pixels = frame.pixels;
+        last_.palette = frame.palette;
+        last_.number = frame.number;
+        last_.timeNs = frame.timeNs;
+        last_.displayAspectW = frame.displayAspectW;
+        last_.displayAspectH = frame.displayAspectH;
+        changed_ = true;
+    }
+
+    void displayTouched() override {
+        if (!window_) open();
+    }
+
+    // ---- InputSource ----------------------------------------------------------------------
+
+    void pollHost(Nanos virtualNow, KeySink& keys) override {
+        Nanos wall = wallNow();
+        Nanos due = pacer_.due(virtualNow, wall);
+        if (due > wall) {
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+                std::chrono::nanoseconds(due)));
+        }
+        handleEvents(keys);
+        if (window_ && (changed_ || dirty_) && last_.width > 0) draw();
+    }
+
+    bool windowOpen() const override { return window_ != nullptr; }
+
+    std::optional<Rect> windowArea() const override {
+        if (!window_) return std::nullopt;
+        Rect r;
+        SDL_GetWindowPosition(window_, &r.x, &r.y);
+        SDL_GetWindowSize(window_, &r.width, &r.height);
+        return r;
+    }
+
+    void saveScreenshot() override {
+        const char* program = options_.programName.c_str();
+        if (last_.width == 0) {
+            std::fprintf(stderr, "%s: no picture to save yet\n", program);
+            return;
+        }
+        std::string name = timestampedName(options_.programName, ".png");
+        try {
+            writeFramePng(last_, name);
+            std::fprintf(stderr, "%s: screenshot saved as %s\n", program, name.c_str());
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "%s: %s\n", program, e.what());
+        }
+    }
+
+    void toggleRecording() override {
+        if (recorder_) {
+            stopRecording();
+            return;
+        }
+        std::string name = timestampedName(options_.programName, ".gif");
+        try {
+            recorder_ = Recorder::create(name);
+            std::fprintf(stderr, "%s: recording to %s (Ctrl+F7 stops)\n",
+                         options_.programName.c_str(), name.c_str());
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(), e.what());
+        }
+        updateTitle();
+    }
+
+private:
+    void open() {
+        int w = options_.width, h = options_.height;
+        if (w <= 0 || h <= 0) {
+            // The largest multiple of 320x240 that leaves room around it on the desktop.
+            SDL_Rect usable{0, 0, 1024, 768};
+            SDL_GetDisplayUsableBounds(0, &usable);
+            int k = std::max(2, std::min(usable.w * 85 / 100 / 320, usable.h * 85 / 100 / 240));
+            w = 320 * k;
+            h = 240 * k;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(options_.programName.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!window_) {
+            throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() +
+                                     "; running without a window still works");
+        }
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        renderer_ = SDL_CreateRenderer(
+            window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::string error = SDL_GetError();
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            throw std::runtime_error("cannot draw in a window: " + error +
+                                     "; running without a window still works");
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        updateRefresh();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        lastRefreshNs_ = wallNow();
+        updateTitle();
+    }
+
+    void updateRefresh() {
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        refreshNs_ = 0;
+        if (vsync_ && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate > 0) {
+            refreshNs_ = kNsPerSecond / mode.refresh_rate;
+        }
+    }
+
+    void updateTitle() {
+        if (!window_) return;
+        std::string title = options_.programName;
+        if (recorder_) title += " [recording " + recorder_->path() + "]";
+        SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    void stopRecording() {
+        std::unique_ptr<Recorder> recorder = std::move(recorder_);
+        try {
+            recorder->finish();
+            std::fprintf(stderr, "%s: recording saved as %s\n", options_.programName.c_str(),
+                         recorder->path().c_str());
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "%s: %s\n", options_.programName.c_str(), e.what());
+        }
+        updateTitle();
+    }
+
+    void handleEvents(KeySink& keys) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    throw HostQuit{};
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_CLOSE:
+                            throw HostQuit{};
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            // Keys released elsewhere would otherwise repeat for ever.
+                            releaseAll(keys);
+                            break;
+                        case SDL_WINDOWEVENT_MOVED:
+                        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                            updateRefresh();
+                            dirty_ = true;
+                            break;
+                        default:
+                            dirty_ = true;
+                            break;
+                    }
+                    break;
+                case SDL_RENDER_DEVICE_RESET:
+                    dropTextures();
+                    dirty_ = true;
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                    dirty_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    keyDown(e.key, keys);
+                    break;
+                case SDL_KEYUP:
+                    keyUp(e.key, keys);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    void keyDown(const SDL_KeyboardEvent& e, KeySink& keys) {
+        if (e.repeat) return;  // the virtual keyboard repeats by itself
+        int sc = e.keysym.scancode;
+        if (sc < 0 || sc >= kSdlScancodeLimit) return;
+        bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+        bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+        switch (hostHotkey(sc, ctrl, alt)) {
+            case Hotkey::ToggleFullscreen: {
+                bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                dirty_ = true;
+                return;
+            }
+            case Hotkey::Screenshot:
+                saveScreenshot();
+                return;
+            case Hotkey::ToggleRecording:
+                toggleRecording();
+                return;
+            case Hotkey::None:
+                break;
+        }
+        std::optional<ScanKey> key = translateKey(sc, ctrl, alt);
+        if (!key) return;
+        if (key->pause) {
+            keys.keyDown(*key);  // Pause has no release code
+        } else if (*key == kCtrlBreakKey) {
+            keys.keyDown(*key);  // Break sends make and break at once, and never repeats
+            keys.keyUp(*key);
+        } else {
+            if (held_[sc]) keys.keyUp(*held_[sc]);
+            held_[sc] = key;
+            keys.keyDown(*key);
+        }
+    }
+
+    void keyUp(const SDL_KeyboardEvent& e, KeySink& keys) {
+        int sc = e.keysym.scancode;
+        if (sc < 0 || sc >= kSdlScancodeLimit || !held_[sc]) return;
+        // The release matches what was pressed, even if the modifiers changed meanwhile.
+        keys.keyUp(*held_[sc]);
+        held_[sc].reset();
+    }
+
+    void releaseAll(KeySink& keys) {
+        for (auto& key : held_) {
+            if (key) keys.keyUp(*key);
+            key.reset();
+        }
+    }
+
+    void dropTextures() {
+        if (prescaled_) SDL_DestroyTexture(prescaled_);
+        if (native_) SDL_DestroyTexture(native_);
+        prescaled_ = native_ = nullptr;
+    }
+
+    // Makes `texture` a w x h texture of the given access and filtering, unless it is one.
+    bool ensureTexture(SDL_Texture*& texture, int w, int h, int access, SDL_ScaleMode mode) {
+        int tw = 0, th = 0;
+        if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0 && tw == w &&
+            th == h) {
+            return true;
+        }
+        if (texture) SDL_DestroyTexture(texture);
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+        if (!texture) return false;
+        SDL_SetTextureScaleMode(texture, mode);
+        return true;
+    }
+
+    void draw() {
+        changed_ = dirty_ = false;
+        if (!ensureTexture(native_, last_.width, last_.height, SDL_TEXTUREACCESS_STREAMING,
+                           SDL_ScaleModeNearest)) {
+            return;
+        }
+        std::array<uint32_t, 256> argb;
+        for (int i = 0; i < 256; ++i) {
+            const Rgb& c = last_.palette[i];
+            argb[i] = 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(native_, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < last_.height; ++y) {
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* src = last_.pixels.data() + static_cast<size_t>(y) * last_.width;
+            for (int x = 0; x < last_.width; ++x) dst[x] = argb[src[x]];
+        }
+        SDL_UnlockTexture(native_);
+
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        Rect place = placePicture({last_.width, last_.height, last_.displayAspectW,
+                                   last_.displayAspectH},
+                                  outW, outH, options_.squarePixels, options_.integerScaling);
+        SDL_Rect dst{place.x, place.y, place.width, place.height};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        int fx = prescaleFactor(last_.width, place.width);
+        int fy = prescaleFactor(last_.height, place.height);
+        bool exact = fx * last_.width == place.width && fy * last_.height == place.height;
+        if (exact || !targets_ ||
+            !ensureTexture(prescaled_, fx * last_.width, fy * last_.height,
+                           SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
+            SDL_RenderCopy(renderer_, native_, nullptr, &dst);
+        } else {
+            SDL_SetRenderTarget(renderer_, prescaled_);
+            SDL_RenderCopy(renderer_, native_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer_);
+        lastRefreshNs_ = wallNow();
+    }
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* native_ = nullptr;     // the frame at its own size
+    SDL_Texture* prescaled_ = nullptr;  // enlarged by whole pixels, for sharp bilinear
+    bool vsync_ = false;
+    bool targets_ = false;
+    Nanos refreshNs_ = 0;  // 0: unknown, or no vsync
+    Nanos lastRefreshNs_ = 0;
+    FramePacer pacer_;
+    bool windowWants_ = false;
+    bool changed_ = false;  // last_ holds a frame not yet drawn
+    bool dirty_ = false;    // the window needs drawing again (resized, exposed, ...)
+    Frame last_;            // the newest frame shown, kept for redraws and screenshots
+    std::array<std::optional<ScanKey>, kSdlScancodeLimit> held_{};
+    std::unique_ptr<Recorder> recorder_;
+};
+
+}  // namespace
+
+bool WindowFrontend::displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // The dummy and offscreen drivers "work" but nobody would see the window.
+    bool seen = driver && std::strcmp(driver, "dummy") != 0 &&
+                std::strcmp(driver, "offscreen") != 0 && SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return seen;
+}
+
+std::unique_ptr<WindowFrontend> makeWindowFrontend(const WindowOptions& options) {
+    return std::make_unique<SdlWindowFrontend>(options);
+}
+
+}  // namespace pc
