@@ -21,25 +21,48 @@ namespace {
 
 using namespace window;
 
-// The key table is written with plain numbers; they must be SDL's.
-static_assert(kSdlA == SDL_SCANCODE_A && kSdlZ == SDL_SCANCODE_Z);
-static_assert(kSdl1 == SDL_SCANCODE_1 && kSdl0 == SDL_SCANCODE_0);
-static_assert(kSdlReturn == SDL_SCANCODE_RETURN && kSdlCapsLock == SDL_SCANCODE_CAPSLOCK);
-static_assert(kSdlNonUsHash == SDL_SCANCODE_NONUSHASH && kSdlGrave == SDL_SCANCODE_GRAVE);
-static_assert(kSdlF1 == SDL_SCANCODE_F1 && kSdlF12 == SDL_SCANCODE_F12);
-static_assert(kSdlPrintScreen == SDL_SCANCODE_PRINTSCREEN && kSdlPause == SDL_SCANCODE_PAUSE);
-static_assert(kSdlInsert == SDL_SCANCODE_INSERT && kSdlUp == SDL_SCANCODE_UP);
-static_assert(kSdlNumLock == SDL_SCANCODE_NUMLOCKCLEAR && kSdlKpEnter == SDL_SCANCODE_KP_ENTER);
-static_assert(kSdlKp1 == SDL_SCANCODE_KP_1 && kSdlKp0 == SDL_SCANCODE_KP_0);
-static_assert(kSdlKpPeriod == SDL_SCANCODE_KP_PERIOD);
-static_assert(kSdlNonUsBackslash == SDL_SCANCODE_NONUSBACKSLASH);
-static_assert(kSdlApplication == SDL_SCANCODE_APPLICATION);
-static_assert(kSdlKpComma == SDL_SCANCODE_KP_COMMA);
-static_assert(kSdlInternational1 == SDL_SCANCODE_INTERNATIONAL1 &&
-              kSdlInternational5 == SDL_SCANCODE_INTERNATIONAL5);
-static_assert(kSdlSysReq == SDL_SCANCODE_SYSREQ);
-static_assert(kSdlLCtrl == SDL_SCANCODE_LCTRL && kSdlRGui == SDL_SCANCODE_RGUI);
-static_assert(kSdlScancodeLimit == SDL_NUM_SCANCODES);
+// The key table is written with plain numbers; they must be SDL's. Each run of consecutive
+// numbers is checked at both ends.
+struct SameNumber {
+    int ours, sdl;
+};
+constexpr SameNumber kSdlNumbers[] = {
+    {kSdlA, SDL_SCANCODE_A},
+    {kSdlZ, SDL_SCANCODE_Z},
+    {kSdl1, SDL_SCANCODE_1},
+    {kSdl0, SDL_SCANCODE_0},
+    {kSdlReturn, SDL_SCANCODE_RETURN},
+    {kSdlCapsLock, SDL_SCANCODE_CAPSLOCK},
+    {kSdlNonUsHash, SDL_SCANCODE_NONUSHASH},
+    {kSdlGrave, SDL_SCANCODE_GRAVE},
+    {kSdlF1, SDL_SCANCODE_F1},
+    {kSdlF12, SDL_SCANCODE_F12},
+    {kSdlPrintScreen, SDL_SCANCODE_PRINTSCREEN},
+    {kSdlPause, SDL_SCANCODE_PAUSE},
+    {kSdlInsert, SDL_SCANCODE_INSERT},
+    {kSdlUp, SDL_SCANCODE_UP},
+    {kSdlNumLock, SDL_SCANCODE_NUMLOCKCLEAR},
+    {kSdlKpEnter, SDL_SCANCODE_KP_ENTER},
+    {kSdlKp1, SDL_SCANCODE_KP_1},
+    {kSdlKp0, SDL_SCANCODE_KP_0},
+    {kSdlKpPeriod, SDL_SCANCODE_KP_PERIOD},
+    {kSdlNonUsBackslash, SDL_SCANCODE_NONUSBACKSLASH},
+    {kSdlApplication, SDL_SCANCODE_APPLICATION},
+    {kSdlKpComma, SDL_SCANCODE_KP_COMMA},
+    {kSdlInternational1, SDL_SCANCODE_INTERNATIONAL1},
+    {kSdlInternational5, SDL_SCANCODE_INTERNATIONAL5},
+    {kSdlSysReq, SDL_SCANCODE_SYSREQ},
+    {kSdlLCtrl, SDL_SCANCODE_LCTRL},
+    {kSdlRGui, SDL_SCANCODE_RGUI},
+    {kSdlScancodeLimit, SDL_NUM_SCANCODES},
+};
+constexpr bool allSame() {
+    for (SameNumber n : kSdlNumbers) {
+        if (n.ours != n.sdl) return false;
+    }
+    return true;
+}
+static_assert(allSame());
 
 Nanos wallNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

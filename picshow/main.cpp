@@ -1,0 +1,7 @@
+#include "app/run_program.h"
+#include "picshow/picshow.h"
+
+int main(int argc, char** argv) {
+    const pc::ProgramInfo program{"picshow", [](pc::Machine& m) { picshow::run(m, picshow::builtInBlocks()); }};
+    return pc::runProgram(program, argc, argv);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// main() of every program: the host command line, with the window front-end when the build
+// has one.
+
+#include "host/launcher/launcher.h"
+
+namespace pc {
+
+int runProgram(const ProgramInfo& program, int argc, char** argv);
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+#pragma once
+// The host command line that every program shares:
+//   PROGRAM [OPTIONS] [DOS-ARGS...]
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+#include "host/launcher/key_script.h"
+
+namespace pc {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A moment of the run: virtual seconds since the program started, or the program's end.
+struct RunMoment {
+    bool atExit = false;
+    Nanos time = 0;
+};
+
+enum class DumpKind { Dac, Text, Vram, Bda };
+
+struct ScreenshotRequest {
+    RunMoment when;
+    std::string path;
+};
+
+struct DumpRequest {
+    RunMoment when;
+    DumpKind what = DumpKind::Dac;
+    std::string path;
+};
+
+enum class FinalScreenMode { Auto, Ansi, Text, None };
+
+struct HostOptions {
+    bool help = false;
+    bool headless = false;
+    std::vector<KeyEvent> keys;
+    std::optional<Nanos> stopAfter;
+    std::vector<ScreenshotRequest> screenshots;
+    std::vector<DumpRequest> dumps;
+    std::string recordPath;
+    AdapterKind adapter = AdapterKind::Vga;
+    FinalScreenMode finalScreen = FinalScreenMode::Auto;
+    bool squarePixels = false;
+    bool integerScaling = false;
+    bool fullscreen = false;
+    std::vector<std::string> dosArgs;
+
+    // The DOS command tail: DOS-ARGS joined with single spaces.
+    std::string commandTail() const;
+};
+
+// Throws UsageError with a one-line message naming what is wrong.
+HostOptions parseHostOptions(std::span<const std::string> args);
+
+// The usage text printed by --help.
+std::string hostUsage(const std::string& program);
+
+}  // namespace pc

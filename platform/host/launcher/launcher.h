@@ -1,0 +1,44 @@
+#pragma once
+// Runs one program on a fresh virtual PC as the host command line asks: sets up the DOS
+// screen and the program prefix, feeds keys, takes screenshots, dumps and recordings, and
+// turns the program's end into the process's exit status and final screen.
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "host/frontend.h"
+#include "host/launcher/host_options.h"
+
+namespace pc {
+
+class Machine;
+
+struct ProgramInfo {
+    std::string name;                   // as typed at the DOS prompt
+    std::function<void(Machine&)> run;  // the program; returning is the same as INT 20h
+};
+
+// A front-end a person watches and types into.
+class InteractiveFrontend : public FrameSink, public InputSource {};
+
+// How the launcher reaches a window front-end, when one is built in.
+struct WindowSupport {
+    std::function<bool()> displayAvailable;
+    std::function<std::unique_ptr<InteractiveFrontend>(const HostOptions&, const std::string& programName)> open;
+};
+
+constexpr int kExitStopped = 124;     // --stop-after ran out
+constexpr int kExitUsage = 2;         // bad host option, or an output that cannot be written
+constexpr int kExitWindowClosed = 130;
+
+// Returns the process exit status. `out` gets the final screen, `err` the messages.
+int launch(const ProgramInfo& program, std::span<const std::string> args, const WindowSupport* window,
+           std::ostream& out, std::ostream& err, bool outIsTerminal);
+
+// The usual main(): argv to launch() on stdout and stderr.
+int launchMain(const ProgramInfo& program, int argc, char** argv, const WindowSupport* window);
+
+}  // namespace pc

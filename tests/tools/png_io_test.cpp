@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "content/indexed_image.h"
+#include "content/input_error.h"
+#include "test_files.h"
+
+namespace {
+
+content::IndexedImage patterned(int width, int height, size_t paletteEntries) {
+    content::IndexedImage image;
+    image.width = width;
+    image.height = height;
+    for (size_t i = 0; i < paletteEntries; ++i) {
+        image.palette.push_back({static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i),
+                                 static_cast<uint8_t>(i * 7)});
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.pixels.push_back(static_cast<uint8_t>((x * 5 + y * 3) % paletteEntries));
+        }
+    }
+    return image;
+}
+
+// Writes with libpng's own simplified interface, independent of the code under test. A
+// colour-mapped image of n entries comes out at the smallest bit depth that holds n.
+void writeWithLibpng(const std::filesystem::path& path, const content::IndexedImage& image,
+                     bool asRgb) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    std::vector<uint8_t> colourMap;
+    for (const auto& entry : image.palette)
+        colourMap.insert(colourMap.end(), entry.begin(), entry.end());
+    if (asRgb) {
+        png.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb;
+        for (const uint8_t index : image.pixels) {
+            rgb.insert(rgb.end(), image.palette[index].begin(), image.palette[index].end());
+        }
+        ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr));
+    } else {
+        png.format = PNG_FORMAT_RGB_COLORMAP;
+        png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
+        ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0,
+                                            colourMap.data()));
+    }
+}
+
+void expectSameImage(const content::IndexedImage& actual, const content::IndexedImage& expected) {
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.height, expected.height);
+    EXPECT_EQ(actual.palette, expected.palette);
+    EXPECT_EQ(actual.pixels, expected.pixels);
+}
+
+TEST(IndexedPng, RoundTrip) {
+    const tools_test::TempDir dir;
+    for (const size_t entries : {1u, 7u, 256u}) {
+        SCOPED_TRACE(std::to_string(entries) + " palette entries");
+        const content::IndexedImage image = patterned(37, 11, entries);
+        content::writeIndexedPng(dir / "round.png", image);
+        expectSameImage(content::readIndexedPng(dir / "round.png"), image);
+    }
+    EXPECT_EQ(dir.files().size(), 1u) << "temporary file left behind";
+}
+
+TEST(IndexedPng, ReadsLowBitDepthsAsOneBytePerPixel) {
+    const tools_test::TempDir dir;
+    for (const size_t entries : {2u, 4u, 16u}) {
+        SCOPED_TRACE(std::to_string(entries) + " palette entries");
+        const content::IndexedImage image = patterned(13, 5, entries);
+        writeWithLibpng(dir / "low.png", image, false);
+        expectSameImage(content::readIndexedPng(dir / "low.png"), image);
+    }
+}
+
+TEST(IndexedPng, RefusesOtherInputNamingTheFile) {
+    const tools_test::TempDir dir;
+    writeWithLibpng(dir / "photo.png", patterned(8, 8, 3), true);
+    tools_test::writeBytes(dir / "notes.png", tools_test::bytesOf("just some text"));
+    const struct {
+        const char* file;
+        const char* messagePart;
+    } cases[] = {
+        {"photo.png", "colour type is RGB"},
+        {"notes.png", "not a PNG"},
+        {"missing.png", "cannot open"},
+    };
+    for (const auto& c : cases) {
+        try {
+            content::readIndexedPng(dir / c.file);
+            ADD_FAILURE() << c.file << " accepted";
+        } catch (const content::InputError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind((dir / c.file).string() + ": ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(IndexedPng, WriterRefusesIndexPastPalette) {
+    const tools_test::TempDir dir;
+    content::IndexedImage image = patterned(4, 4, 3);
+    image.pixels[5] = 3;
+    EXPECT_THROW(content::writeIndexedPng(dir / "bad.png", image), std::invalid_argument);
+    EXPECT_TRUE(dir.files().empty());
+}
+
+}  // namespace

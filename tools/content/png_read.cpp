@@ -1,0 +1,136 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "content/indexed_image.h"
+#include "content/input_error.h"
+#include "content/png_support.h"
+
+namespace content {
+namespace {
+
+constexpr size_t kPngSignatureBytes = 8;
+
+const char* colourTypeName(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_GRAY:
+            return "greyscale";
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return "greyscale with alpha";
+        case PNG_COLOR_TYPE_RGB:
+            return "RGB";
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return "RGB with alpha";
+        default:
+            return "unknown";
+    }
+}
+
+class PngReadStruct {
+  public:
+    explicit PngReadStruct(png_support::Message* sink)
+        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, png_support::onError,
+                                      png_support::onWarning)) {
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    }
+    ~PngReadStruct() {
+        png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr);
+    }
+    PngReadStruct(const PngReadStruct&) = delete;
+    PngReadStruct& operator=(const PngReadStruct&) = delete;
+
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+
+  private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+enum class DecodeResult { kDone, kNotIndexed, kFailed };
+
+// Every object in this frame is plain C data, so a longjmp back out of libpng skips no
+// destructor. The image lives in the caller's frame.
+DecodeResult decode(png_structp png, png_infop info, std::FILE* file, IndexedImage& image,
+                    int& colourType) {
+    if (setjmp(png_jmpbuf(png))) return DecodeResult::kFailed;
+    png_init_io(png, file);
+    png_set_sig_bytes(png, kPngSignatureBytes);
+    png_read_info(png, info);
+    colourType = png_get_color_type(png, info);
+    if (colourType != PNG_COLOR_TYPE_PALETTE) return DecodeResult::kNotIndexed;
+
+    png_colorp entries = nullptr;
+    int entryCount = 0;
+    png_get_PLTE(png, info, &entries, &entryCount);
+    image.palette.resize(static_cast<size_t>(entryCount));
+    for (int i = 0; i < entryCount; ++i) {
+        image.palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
+    }
+
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    png_set_packing(png);  // 1, 2 and 4 bit indices become one byte each
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < image.height; ++y) {
+            png_read_row(png, image.pixels.data() + static_cast<size_t>(y) * image.width, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return DecodeResult::kDone;
+}
+
+void checkIndices(const std::filesystem::path& path, const IndexedImage& image) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int index = image.at(x, y);
+            if (index >= static_cast<int>(image.palette.size())) {
+                throw InputError(path.string() + ": pixel at row " + std::to_string(y + 1) +
+                                 ", column " + std::to_string(x + 1) + " uses palette index " +
+                                 std::to_string(index) + " but the palette has only " +
+                                 std::to_string(image.palette.size()) + " entries");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+IndexedImage readIndexedPng(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) throw InputError(name + ": cannot open the file");
+    png_byte signature[kPngSignatureBytes] = {};
+    if (std::fread(signature, 1, kPngSignatureBytes, file.get()) != kPngSignatureBytes ||
+        png_sig_cmp(signature, 0, kPngSignatureBytes) != 0) {
+        throw InputError(name + ": not a PNG file");
+    }
+
+    png_support::Message message;
+    PngReadStruct reader(&message);
+    if (reader.png() == nullptr || reader.info() == nullptr) {
+        throw InputError(name + ": cannot set up the PNG reader");
+    }
+    IndexedImage image;
+    int colourType = 0;
+    switch (decode(reader.png(), reader.info(), file.get(), image, colourType)) {
+        case DecodeResult::kFailed:
+            throw InputError(name + ": damaged PNG: " + message.text);
+        case DecodeResult::kNotIndexed:
+            throw InputError(name + ": colour type is " + colourTypeName(colourType) +
+                             "; only indexed (palette) PNGs of at most 256 colours are accepted");
+        case DecodeResult::kDone:
+            break;
+    }
+    checkIndices(path, image);
+    return image;
+}
+
+}  // namespace content

@@ -1,0 +1,56 @@
+#pragma once
+// An 80x25 colour text screen as it sits in video memory: for each cell a CP437 character byte
+// followed by an attribute byte (bits 0-3 foreground, 4-6 background, 7 blink).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace content {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr size_t kCellBytes = 2;
+inline constexpr size_t kScreenBytes = kScreenColumns * kScreenRows * kCellBytes;  // 4000
+inline constexpr uint8_t kBlankCharacter = 0x20;
+inline constexpr uint8_t kDefaultAttribute = 0x07;  // light grey on black
+
+struct TextScreen {
+    std::array<uint8_t, kScreenBytes> bytes;
+
+    TextScreen() { fill(kBlankCharacter, kDefaultAttribute); }
+
+    // Rows and columns count from 0 here.
+    static constexpr size_t offsetOf(int row, int column) {
+        return (static_cast<size_t>(row) * kScreenColumns + column) * kCellBytes;
+    }
+    uint8_t character(int row, int column) const { return bytes[offsetOf(row, column)]; }
+    uint8_t attribute(int row, int column) const { return bytes[offsetOf(row, column) + 1]; }
+    void put(int row, int column, uint8_t character, uint8_t attribute) {
+        bytes[offsetOf(row, column)] = character;
+        bytes[offsetOf(row, column) + 1] = attribute;
+    }
+    void fill(uint8_t character, uint8_t attribute) {
+        for (size_t i = 0; i < kScreenBytes; i += kCellBytes) {
+            bytes[i] = character;
+            bytes[i + 1] = attribute;
+        }
+    }
+};
+
+// The data without a trailing SAUCE record (and its comment block and the 1Ah before it).
+std::span<const uint8_t> withoutSauce(std::span<const uint8_t> data);
+
+// A raw screen dump: exactly 4000 bytes, or more only if the rest is a SAUCE record.
+TextScreen parseBinScreen(std::span<const uint8_t> data);
+
+// ANSI art as DOS's ANSI.SYS draws it on a freshly cleared 80x25 screen. Errors name the line
+// and byte offset of the offending byte.
+TextScreen parseAnsiScreen(std::span<const uint8_t> data);
+
+// Chooses the format by extension (.bin or .ans, any case). Errors are prefixed with the path.
+TextScreen readTextScreenFile(const std::filesystem::path& path);
+
+}  // namespace content
