@@ -3,7 +3,8 @@
 // CPU time as a share of one core over the wall time. Run it on a display (or under
 // `xvfb-run -a -s "-screen 0 1024x768x24"`):
 //
-//   window_bench [--seconds N] [--square] [--integer] [--width W --height H]
+//   window_bench [--seconds N] [--square] [--integer] [--cpu | --renderer]
+//                [--width W --height H]
 
 #include <sys/resource.h>
 
@@ -51,7 +52,7 @@ std::vector<pc::Frame> makeFrames() {
 }
 
 class NoKeys : public pc::KeySink {
-public:
+  public:
     void keyDown(pc::ScanKey) override {}
     void keyUp(pc::ScanKey) override {}
 };
@@ -72,13 +73,18 @@ int main(int argc, char** argv) {
             options.squarePixels = true;
         } else if (a == "--integer") {
             options.integerScaling = true;
+        } else if (a == "--cpu") {
+            options.drawing = pc::WindowOptions::Drawing::Cpu;
+        } else if (a == "--renderer") {
+            options.drawing = pc::WindowOptions::Drawing::Renderer;
         } else if (a == "--width" && i + 1 < argc) {
             options.width = std::atoi(argv[++i]);
         } else if (a == "--height" && i + 1 < argc) {
             options.height = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: window_bench [--seconds N] [--square] [--integer] "
-                                 "[--width W --height H]\n");
+            std::fprintf(stderr,
+                         "usage: window_bench [--seconds N] [--square] [--integer] "
+                         "[--cpu | --renderer] [--width W --height H]\n");
             return 2;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <numbers>
 #include <optional>
 
 #include "artgen/noise.h"
@@ -120,7 +121,7 @@ uint8_t skyPixel(const Palette& p, int x, int y) {
     for (const Cloud& cloud : kClouds) {
         const double along = (x - cloud.leftX) / (cloud.rightX - cloud.leftX);
         if (along <= 0.0 || along >= 1.0) continue;
-        const double halfPx = cloud.thicknessPx * std::sin(along * 3.14159265) *
+        const double halfPx = cloud.thicknessPx * std::sin(along * std::numbers::pi) *
                               (0.55 + 0.9 * fractalNoise(x / 9.0, cloud.seed, 3)) / 2.0;
         const double centre = cloud.y + 2.0 * (fractalNoise(x / 40.0, cloud.seed + 9, 2) - 0.5);
         const double offset = y + 0.5 - centre;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "content/describe.h"
 #include "content/input_error.h"
 #include "content/text_screen.h"
 
@@ -29,18 +29,6 @@ constexpr std::array<uint8_t, 8> kAnsiToAttributeColour = {0, 4, 2, 6, 1, 5, 3, 
 constexpr uint8_t kIntenseBit = 0x08;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr int kBackgroundShift = 4;
-
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value);
-    return text;
-}
-
-std::string describeCharacter(uint8_t value) {
-    std::string text = "character " + hexByte(value);
-    if (value >= 0x20 && value < 0x7f) text += std::string(" ('") + static_cast<char>(value) + "')";
-    return text;
-}
 
 struct Graphics {
     uint8_t foreground = 7;  // attribute colour 0-7
@@ -117,15 +105,13 @@ class AnsiInterpreter {
                          std::to_string(offset) + ": " + problem);
     }
 
-    void requireOnScreen(size_t offset, const std::string& what) const {
-        if (row_ >= kScreenRows) {
-            fail(offset, what + " would be on row " + std::to_string(row_ + 1) +
-                             ", beyond the 25 rows of the screen");
-        }
+    [[noreturn]] void failOffScreen(size_t offset, const std::string& what) const {
+        fail(offset, what + " would be on row " + std::to_string(row_ + 1) +
+                         ", beyond the 25 rows of the screen");
     }
 
     void write(uint8_t character, size_t offset) {
-        requireOnScreen(offset, describeCharacter(character));
+        if (row_ >= kScreenRows) failOffScreen(offset, describeCharacter(character));
         screen_.put(row_, column_, character, graphics_.attribute());
         if (++column_ == kScreenColumns) {
             column_ = 0;
@@ -231,7 +217,7 @@ class AnsiInterpreter {
         if (sequence.parameter(0, 0) != 0) {
             fail(sequence.offset, "only ESC[K (erase to the end of the line) is understood");
         }
-        requireOnScreen(sequence.offset, "erasing to the end of the line");
+        if (row_ >= kScreenRows) failOffScreen(sequence.offset, "erasing to the end of the line");
         for (int column = column_; column < kScreenColumns; ++column) {
             screen_.put(row_, column, kBlankCharacter, graphics_.attribute());
         }

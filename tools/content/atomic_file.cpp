@@ -23,7 +23,11 @@ void writeFileAtomically(const std::filesystem::path& path,
                          const std::function<void(std::FILE*)>& writeContents) {
     std::filesystem::path directory = path.parent_path();
     if (directory.empty()) directory = ".";
-    const std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    // A hidden name next to the target, so the final rename stays within one file system.
+    std::string hiddenName = ".";
+    hiddenName += path.filename().string();
+    hiddenName += ".XXXXXX";
+    const std::string pattern = (directory / hiddenName).string();
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
 

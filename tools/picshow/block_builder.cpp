@@ -1,19 +1,15 @@
 #include "picshow/block_builder.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <string>
 
+#include "content/describe.h"
 #include "content/input_error.h"
 
 namespace picshow_tool {
 namespace {
 
 constexpr int kDacShiftBits = 2;  // the VGA DAC takes 6 bits per colour component
-
-std::string hexByte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02Xh", value);
-    return text;
-}
 
 std::string cellName(size_t cellIndex) {
     const size_t row = cellIndex / content::kScreenColumns;
@@ -24,12 +20,13 @@ std::string cellName(size_t cellIndex) {
 std::string describeTerminatorAt(std::span<const uint8_t> screen, size_t offset) {
     const size_t cell = offset / content::kCellBytes;
     if (offset % content::kCellBytes == 0) {
-        return cellName(cell) + ": character " + hexByte(screen[offset]) + " ('c') on attribute " +
-               hexByte(screen[offset + 1]) + " would end the text block early";
+        return cellName(cell) + ": " + content::describeCharacter(screen[offset]) +
+               " on attribute " + content::hexByte(screen[offset + 1]) +
+               " would end the text block early";
     }
-    return cellName(cell) + ": attribute " + hexByte(screen[offset]) + " followed by character " +
-           hexByte(screen[offset + 1]) + " in the next cell (" + cellName(cell + 1) +
-           ") would end the text block early";
+    return cellName(cell) + ": attribute " + content::hexByte(screen[offset]) +
+           " followed by character " + content::hexByte(screen[offset + 1]) +
+           " in the next cell (" + cellName(cell + 1) + ") would end the text block early";
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "host/frame.h"
+#include "support.h"
+#include "video/vga.h"
+#include "video/vga_registers.h"
+
+namespace pc {
+namespace {
+
+using test::call;
+using test::setMode;
+
+uint8_t crtcRead(Machine& m, uint8_t index) {
+    m.out8(vga::kCrtcIndexPort, index);
+    return m.in8(vga::kCrtcDataPort);
+}
+
+void crtcWrite(Machine& m, uint8_t index, uint8_t value) {
+    m.out8(vga::kCrtcIndexPort, index);
+    m.out8(vga::kCrtcDataPort, value);
+}
+
+int lineCompare(Machine& m) {
+    return crtcRead(m, 0x18) | ((crtcRead(m, 0x07) & 0x10) << 4) | ((crtcRead(m, 0x09) & 0x40) << 3);
+}
+
+TEST(VgaModeSet, ResetsMemoryDacCursorStartAndSplit) {
+    struct Case {
+        uint8_t mode;
+        uint32_t memory;
+        uint8_t evenByte, oddByte;  // what the cleared memory reads as
+        int dacEntry;
+        std::array<uint8_t, 3> dacColour;
+        uint16_t videoModeInBda;
+    };
+    const Case cases[] = {
+        {0x13, 0xA0000, 0x00, 0x00, 6, {0x2A, 0x15, 0x00}, 0x13},   // brown
+        {0x13, 0xA0000, 0x00, 0x00, 200, {0x08, 0x08, 0x10}, 0x13},  // dim, half-saturated blue
+        {0x03, 0xB8000, 0x20, 0x07, 0x14, {0x2A, 0x15, 0x00}, 0x03},
+        {0x03, 0xB8000, 0x20, 0x07, 0x3F, {0x3F, 0x3F, 0x3F}, 0x03},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        setMode(m, c.mode);
+        // Disturb everything the mode set must put back.
+        for (uint32_t i = 0; i < 4000; ++i) m.memory().write8(c.memory + i, 0x5A);
+        m.out8(vga::kDacWriteIndexPort, static_cast<uint8_t>(c.dacEntry));
+        for (int i = 0; i < 3; ++i) m.out8(vga::kDacDataPort, 0x11);
+        crtcWrite(m, 0x0C, 0x12);
+        crtcWrite(m, 0x0D, 0x34);
+        crtcWrite(m, 0x18, 0x10);
+        call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0A0A});
+        setMode(m, c.mode);
+
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(m.memory().read8(c.memory + 100), c.evenByte);
+        EXPECT_EQ(m.memory().read8(c.memory + 101), c.oddByte);
+        const auto dac = m.display().dacSnapshot();
+        EXPECT_EQ(dac[c.dacEntry * 3], c.dacColour[0]);
+        EXPECT_EQ(dac[c.dacEntry * 3 + 1], c.dacColour[1]);
+        EXPECT_EQ(dac[c.dacEntry * 3 + 2], c.dacColour[2]);
+        EXPECT_EQ(crtcRead(m, 0x0C), 0);
+        EXPECT_EQ(crtcRead(m, 0x0D), 0);
+        EXPECT_EQ(lineCompare(m), 0x3FF);
+        EXPECT_EQ(test::bdaWord(m, bda::kCursorPositions), 0);
+        EXPECT_EQ(test::bdaWord(m, bda::kCursorShape), 0x0607);
+        EXPECT_EQ(call(m, 0x10, 0x0F00).al(), c.videoModeInBda);
+    }
+}
+
+TEST(VgaDac, KeepsLowSixBitsAndStepsAfterBlue) {
+    Machine m;
+    setMode(m, 0x13);
+    m.out8(vga::kDacWriteIndexPort, 255);
+    for (uint8_t v : {0xFF, 64, 0x2A, 1, 2, 3}) m.out8(vga::kDacDataPort, v);  // 255 then wraps to 0
+    m.out8(vga::kDacReadIndexPort, 255);
+    std::vector<uint8_t> read;
+    for (int i = 0; i < 6; ++i) read.push_back(m.in8(vga::kDacDataPort));
+    EXPECT_EQ(read, (std::vector<uint8_t>{63, 0, 0x2A, 1, 2, 3}));
+}
+
+TEST(VgaDac, BiosBlockWriteAndReadThroughMemory) {
+    Machine m;
+    setMode(m, 0x13);
+    const uint32_t table = 0x20000;
+    for (uint32_t i = 0; i < 6; ++i) m.memory().write8(table + i, static_cast<uint8_t>(0x40 + i));
+    call(m, 0x10, Regs{.ax = 0x1012, .bx = 10, .cx = 2, .dx = 0, .es = 0x2000});
+    const Regs one = call(m, 0x10, Regs{.ax = 0x1015, .bx = 11});
+    EXPECT_EQ(one.dh(), 0x03);  // 43h keeps its low six bits
+    EXPECT_EQ(one.ch(), 0x04);
+    EXPECT_EQ(one.cl(), 0x05);
+    call(m, 0x10, Regs{.ax = 0x1017, .bx = 10, .cx = 2, .dx = 0x100, .es = 0x2000});
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(m.memory().read8(table + 0x100 + i), i);
+}
+
+// Polls the status port as programs do and reports when each wait returned.
+struct RetraceTimes {
+    Nanos retraceStart, retraceEnd, nextRetraceStart, blankStart, blankEnd;
+};
+
+RetraceTimes measure(Machine& m) {
+    RetraceTimes t{};
+    m.waitPort(vga::kInputStatus1Port, 8, 0);
+    m.waitPort(vga::kInputStatus1Port, 8, 8);
+    t.retraceStart = m.now();
+    m.waitPort(vga::kInputStatus1Port, 8, 0);
+    t.retraceEnd = m.now();
+    // Active display begins; then the first horizontal blank of the frame.
+    m.waitPort(vga::kInputStatus1Port, 1, 0);
+    m.waitPort(vga::kInputStatus1Port, 1, 1);
+    t.blankStart = m.now();
+    m.waitPort(vga::kInputStatus1Port, 1, 0);
+    t.blankEnd = m.now();
+    m.waitPort(vga::kInputStatus1Port, 8, 8);
+    t.nextRetraceStart = m.now();
+    return t;
+}
+
+TEST(VgaTiming, RetraceAndBlankingFollowTheBeam) {
+    struct Case {
+        uint8_t mode;
+        double frameUs, retraceUs, blankUs;
+    };
+    // 449 lines of 800 dots at 25.175 MHz (13h) or 900 dots at 28.322 MHz (03h); the retrace
+    // is 2 lines, the horizontal blank 18 character clocks.
+    const Case cases[] = {{0x13, 14268.1, 63.56, 5.72}, {0x03, 14267.9, 63.56, 5.72}};
+    for (const Case& c : cases) {
+        Machine m;
+        setMode(m, c.mode);
+        const RetraceTimes t = measure(m);
+        SCOPED_TRACE(c.mode);
+        // Each poll takes one microsecond, so a wait returns up to 1 us after the edge.
+        EXPECT_NEAR((t.nextRetraceStart - t.retraceStart) / 1000.0, c.frameUs, 1.0);
+        EXPECT_NEAR((t.retraceEnd - t.retraceStart) / 1000.0, c.retraceUs, 1.0);
+        EXPECT_NEAR((t.blankEnd - t.blankStart) / 1000.0, c.blankUs, 1.0);
+        // Frames are counted at every retrace end: about 70.086 a second.
+        const uint64_t before = m.framesCompleted();
+        m.elapse(10 * kNsPerSecond);
+        EXPECT_NEAR(static_cast<double>(m.framesCompleted() - before), 700.86, 1.0);
+    }
+}
+
+TEST(VgaTiming, PollingPredictionMatchesPlainPolling) {
+    // The shortcut waitPort takes must land exactly where a plain read loop lands.
+    for (uint8_t mask : {1, 8, 9}) {
+        for (uint8_t value : {0, 1, 8, 9}) {
+            // Retrace without blanking never happens: a loop waiting for it never ends.
+            if ((value & mask) != value || (mask == 9 && value == 8)) continue;
+            Machine fast, slow;
+            setMode(fast, 0x13);
+            setMode(slow, 0x13);
+            for (int i = 0; i < 5; ++i) {
+                fast.waitPort(vga::kInputStatus1Port, mask, value);
+                while ((slow.in8(vga::kInputStatus1Port) & mask) != value) {
+                }
+                ASSERT_EQ(fast.now(), slow.now()) << int(mask) << " " << int(value);
+                fast.elapse(3333);
+                slow.elapse(3333);
+            }
+        }
+    }
+}
+
+// Renders with rows of memory holding their own row number, to see which row shows where.
+Frame renderRows(Machine& m, uint16_t start, int compare) {
+    setMode(m, 0x13);
+    for (uint32_t y = 0; y < 204; ++y) {
+        for (uint32_t x = 0; x < 320; ++x) m.memory().write8(0xA0000 + ((y * 320 + x) & 0xFFFF), static_cast<uint8_t>(y));
+    }
+    crtcWrite(m, 0x0C, static_cast<uint8_t>(start >> 8));
+    crtcWrite(m, 0x0D, static_cast<uint8_t>(start));
+    crtcWrite(m, 0x18, static_cast<uint8_t>(compare));
+    // Bit 8 lives in the overflow register, which the protect bit leaves writable for it.
+    m.out8(vga::kCrtcIndexPort, 0x07);
+    const uint8_t overflow = m.in8(vga::kCrtcDataPort);
+    m.out8(vga::kCrtcDataPort, static_cast<uint8_t>((overflow & ~0x10) | ((compare >> 4) & 0x10)));
+    m.out8(vga::kCrtcIndexPort, 0x09);
+    const uint8_t maxScan = m.in8(vga::kCrtcDataPort);
+    m.out8(vga::kCrtcDataPort, static_cast<uint8_t>((maxScan & ~0x40) | ((compare >> 3) & 0x40)));
+    m.elapse(40 * kNsPerMs);  // the start address is taken at a retrace
+    Frame f;
+    m.display().render(f);
+    return f;
+}
+
+TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
+    struct Case {
+        uint16_t start;
+        int compare;
+        int row;
+        uint8_t shows;
+    };
+    const Case cases[] = {
+        {0, 0x3FF, 199, 199},  // no split
+        {0, 399, 199, 199},    // 399 and above: no split
+        {320 / 4, 0x3FF, 0, 1},  // start address one row down (in 4-byte units)
+        {320 / 4, 199, 99, 100}, // above the split: from the start address
+        {320 / 4, 199, 100, 0},  // below it: memory from offset 0
+        {320 / 4, 199, 150, 50},
+        {0, 0, 1, 0},            // split at the top
+        {0, 0, 199, 198},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        const Frame f = renderRows(m, c.start, c.compare);
+        ASSERT_EQ(f.width, 320);
+        ASSERT_EQ(f.height, 200);
+        EXPECT_EQ(f.pixels[static_cast<size_t>(c.row) * 320 + 7], c.shows)
+            << "start " << c.start << " compare " << c.compare << " row " << c.row;
+    }
+}
+
+TEST(VgaDisplay, ProtectedTimingRegistersIgnoreWritesButLineCompareBitPasses) {
+    Machine m;
+    setMode(m, 0x13);
+    crtcWrite(m, 0x07, 0x00);  // try to clear every overflow bit
+    EXPECT_EQ(crtcRead(m, 0x07), 0x1F & ~0x10);
+    crtcWrite(m, 0x00, 0x00);
+    EXPECT_EQ(crtcRead(m, 0x00), 0x5F);
+}
+
+TEST(VgaDisplay, FramesCarryExactDacColours) {
+    Machine m;
+    setMode(m, 0x13);
+    call(m, 0x10, Regs{.ax = 0x1010, .bx = 5, .cx = 0x2001, .dx = 0x3F00});  // 63, 32, 1
+    call(m, 0x10, Regs{.ax = 0x0C05, .cx = 10, .dx = 20});
+    Frame f;
+    m.display().render(f);
+    EXPECT_EQ(f.at(10, 20), (Rgb{255, 130, 4}));
+    EXPECT_EQ(f.at(11, 20), (Rgb{0, 0, 0}));
+}
+
+TEST(VgaDisplay, PixelServicesWrapInsideTheWindow) {
+    Machine m;
+    setMode(m, 0x13);
+    call(m, 0x10, Regs{.ax = 0x0C07, .cx = 0xFFFF, .dx = 1});  // x = -1 on row 1: offset 319
+    EXPECT_EQ(m.memory().read8(0xA0000 + 319), 7);
+    call(m, 0x10, Regs{.ax = 0x0C09, .cx = 0, .dx = 205});  // row 205: offset 65600 - 65536
+    EXPECT_EQ(m.memory().read8(0xA0000 + 64), 9);
+    EXPECT_EQ(call(m, 0x10, Regs{.ax = 0x0D00, .cx = 64, .dx = 0}).al(), 9);
+}
+
+TEST(VgaText, NinthColumnBlinkAndCursor) {
+    Machine m;
+    setMode(m, 0x03);
+    const auto put = [&](int col, uint8_t ch, uint8_t attr) {
+        m.memory().write8(0xB8000 + col * 2, ch);
+        m.memory().write8(0xB8000 + col * 2 + 1, attr);
+    };
+    put(0, 0xC4, 0x0F);  // horizontal line: the ninth column continues it
+    put(1, 0xB3, 0x0F);  // vertical line: outside C0h-DFh, the ninth column stays background
+    put(2, 0xDB, 0x8E);  // blinking full block, yellow on black
+    Frame f;
+    m.display().render(f);
+    ASSERT_EQ(f.width, 720);
+    ASSERT_EQ(f.height, 400);
+    const Rgb white{255, 255, 255}, black{0, 0, 0}, yellow{255, 255, 85};
+    EXPECT_EQ(f.at(7, 7), white);
+    EXPECT_EQ(f.at(8, 7), white);  // ─ joins its neighbour
+    EXPECT_EQ(f.at(9 + 4, 7), white);
+    EXPECT_EQ(f.at(9 + 8, 7), black);
+    EXPECT_EQ(f.at(18 + 3, 8), yellow);
+    // 16 frames later the blinking cell shows its background.
+    const uint64_t first = m.framesCompleted();
+    while (m.framesCompleted() < first + 16) m.idle();
+    m.display().render(f);
+    EXPECT_EQ(f.at(18 + 3, 8), black);
+    // The cursor at row 0, column 0 underlines the cell on lines 13-14 while it is on.
+    const Rgb underline = f.at(3, 13);
+    const uint64_t second = m.framesCompleted();
+    while (m.framesCompleted() < second + 8) m.idle();
+    m.display().render(f);
+    EXPECT_NE(f.at(3, 13), underline);
+}
+
+}  // namespace
+}  // namespace pc

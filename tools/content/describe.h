@@ -1,0 +1,24 @@
+#pragma once
+// Wording shared by the tools' error messages.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace content {
+
+// "63h"
+inline std::string hexByte(uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value);
+    return text;
+}
+
+// "character 63h ('c')", the quoted form only for printable ASCII.
+inline std::string describeCharacter(uint8_t value) {
+    std::string text = "character " + hexByte(value);
+    if (value >= 0x20 && value < 0x7f) text += std::string(" ('") + static_cast<char>(value) + "')";
+    return text;
+}
+
+}  // namespace content
