@@ -16,7 +16,7 @@ namespace pc::window {
 // mapping is re-anchored at the present instead of running fast to catch up; so is a
 // virtual clock that went backwards or ran far ahead of the wall.
 class FramePacer {
-public:
+  public:
     static constexpr Nanos kMaxLagNs = 100 * kNsPerMs;
     static constexpr Nanos kMaxLeadNs = 1000 * kNsPerMs;
 
@@ -38,7 +38,7 @@ public:
     bool anchored() const { return anchored_; }
     int anchors() const { return anchors_; }
 
-private:
+  private:
     bool anchored_ = false;
     Nanos virtualAnchor_ = 0;
     Nanos wallAnchor_ = 0;
@@ -54,8 +54,7 @@ constexpr Nanos nextRefresh(Nanos t, Nanos lastRefreshNs, Nanos refreshNs) {
 // With vsync, each display refresh should show the newest frame due by then. The frame due at
 // dueNs is worth drawing only if the frame after it (due at nextDueNs) will not be due before
 // the refresh that would show this one. Without a known refresh period every frame is drawn.
-constexpr bool showsOnDisplay(Nanos dueNs, Nanos nextDueNs, Nanos lastRefreshNs,
-                              Nanos refreshNs) {
+constexpr bool showsOnDisplay(Nanos dueNs, Nanos nextDueNs, Nanos lastRefreshNs, Nanos refreshNs) {
     if (refreshNs <= 0) return true;
     return nextDueNs >= nextRefresh(dueNs, lastRefreshNs, refreshNs);
 }
@@ -66,8 +65,8 @@ struct Rect {
 };
 
 struct PictureShape {
-    int width = 0, height = 0;             // native pixels
-    int aspectW = 4, aspectH = 3;          // the shape it has on a monitor
+    int width = 0, height = 0;     // native pixels
+    int aspectW = 4, aspectH = 3;  // the shape it has on a monitor
 };
 
 // Where the picture goes in an outW x outH drawable: centred, as large as fits, shaped as on a
@@ -91,8 +90,9 @@ constexpr Rect placePicture(PictureShape p, int outW, int outH, bool squarePixel
             for (int64_t ky : {lo + 1, lo}) {
                 if (ky * p.height > outH) continue;
                 // Of the two neighbours of the exact factor, the one nearer to it.
-                auto miss = [&](int64_t k) { return k * den > kx * num ? k * den - kx * num
-                                                                        : kx * num - k * den; };
+                auto miss = [&](int64_t k) {
+                    return k * den > kx * num ? k * den - kx * num : kx * num - k * den;
+                };
                 if (best < 0 || miss(ky) < miss(best)) {
                     best = ky;
                 }

@@ -14,6 +14,7 @@
 #include "host/image_io.h"
 #include "host/recording/recorder.h"
 #include "window/scancode_map.h"
+#include "window/soft_scaler.h"
 
 namespace pc {
 
@@ -79,11 +80,29 @@ std::string timestampedName(const std::string& program, const char* extension) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string base = program + "-" + stamp;
     std::string name = base + extension;
-    struct stat st{};
+    struct stat st {};
     for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n) {
         name = base + "-" + std::to_string(n) + extension;
     }
     return name;
+}
+
+// Whether the renderer draws through an OpenGL that runs on the CPU (Mesa's llvmpipe and
+// relatives, as on a virtual X server): drawing the picture ourselves is then far cheaper.
+bool rendersOnCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::strcmp(info.name, "software") == 0) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    std::string glRenderer = reinterpret_cast<const char*>(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (glRenderer.find(soft) != std::string::npos) return true;
+    }
+    return false;
 }
 
 // Presentation. The virtual VGA completes 70.086 frames a second; most host displays refresh
@@ -94,8 +113,12 @@ std::string timestampedName(const std::string& program, const char* extension) {
 // evenly spread moments, and nothing tears; on a display of 70 Hz or more every frame is
 // shown. Presenting blocks until the refresh, which is time the pacing would otherwise
 // sleep. Where vsync is not available, every frame is drawn when it is due.
+//
+// With a graphics processor the frame is uploaded at its native size and scaled there. Without
+// one (the renderer would be a software OpenGL) the picture is scaled on the CPU straight into
+// the window's shared-memory framebuffer (SoftScaler), which costs a fraction as much.
 class SdlWindowFrontend final : public WindowFrontend {
-public:
+  public:
     explicit SdlWindowFrontend(const WindowOptions& options) : options_(options) {
         if (options_.programName.empty()) options_.programName = "artpack";
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -110,6 +133,7 @@ public:
         if (native_) SDL_DestroyTexture(native_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        if (argb_) SDL_FreeFormat(argb_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -118,10 +142,9 @@ public:
     bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
         windowWants_ = false;
         if (window_) {
-            windowWants_ = !pacer_.anchored() ||
-                           showsOnDisplay(pacer_.wallFor(frameTimeNs),
-                                          pacer_.wallFor(nextFrameTimeNs), lastRefreshNs_,
-                                          refreshNs_);
+            windowWants_ = !pacer_.anchored() || showsOnDisplay(pacer_.wallFor(frameTimeNs),
+                                                                pacer_.wallFor(nextFrameTimeNs),
+                                                                lastRefreshNs_, refreshNs_);
         }
         if (recorder_) recorder_->wantsFrame(frameTimeNs, nextFrameTimeNs);
         return windowWants_ || recorder_;
@@ -143,14 +166,7 @@ public:
             frame.palette == last_.palette && frame.pixels == last_.pixels) {
             return;  // nothing new to draw
         }
-        last_.width = frame.width;
-        last_.height = frame.height;
-        last_.pixels = frame.pixels;
-        last_.palette = frame.palette;
-        last_.number = frame.number;
-        last_.timeNs = frame.timeNs;
-        last_.displayAspectW = frame.displayAspectW;
-        last_.displayAspectH = frame.displayAspectH;
+        last_ = frame;
         changed_ = true;
     }
 
@@ -164,8 +180,8 @@ public:
         Nanos wall = wallNow();
         Nanos due = pacer_.due(virtualNow, wall);
         if (due > wall) {
-            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-                std::chrono::nanoseconds(due)));
+            std::this_thread::sleep_until(
+                std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
         }
         handleEvents(keys);
         if (window_ && (changed_ || dirty_) && last_.width > 0) draw();
@@ -212,7 +228,7 @@ public:
         updateTitle();
     }
 
-private:
+  private:
     void open() {
         int w = options_.width, h = options_.height;
         if (w <= 0 || h <= 0) {
@@ -247,10 +263,26 @@ private:
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        bool cpu =
+            options_.drawing == WindowOptions::Drawing::Cpu ||
+            (options_.drawing == WindowOptions::Drawing::Automatic && rendersOnCpu(renderer_));
+        if (cpu) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            vsync_ = false;
+            // The window's own framebuffer, not one emulated through OpenGL again.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         updateRefresh();
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
+        dirty_ = true;
+        if (renderer_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderPresent(renderer_);
+        } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(window_);
+        }
         lastRefreshNs_ = wallNow();
         updateTitle();
     }
@@ -399,7 +431,75 @@ private:
     }
 
     void draw() {
+        if (!renderer_) {
+            drawOnCpu();
+        } else {
+            drawOnGpu();
+        }
         changed_ = dirty_ = false;
+        lastRefreshNs_ = wallNow();
+    }
+
+    void drawOnCpu() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        PictureShape shape{last_.width, last_.height, last_.displayAspectW, last_.displayAspectH};
+        Rect place = placePicture(shape, surface->w, surface->h, options_.squarePixels,
+                                  options_.integerScaling);
+        if (place.x < 0 || place.y < 0) {  // a window smaller than whole pixels allow
+            place = placePicture(shape, surface->w, surface->h, options_.squarePixels, false);
+        }
+        if (place.width <= 0 || place.height <= 0) return;
+        // Blending works byte by byte, so any 8-bit-per-channel 32-bit layout can be drawn
+        // into directly; anything else goes through a buffer of our own and a conversion.
+        const SDL_PixelFormat* format = surface->format;
+        bool direct = format->BytesPerPixel == 4 && format->Rloss == 0 && format->Gloss == 0 &&
+                      format->Bloss == 0;
+        const SDL_PixelFormat* drawFormat = direct ? format : argbFormat();
+        std::array<uint32_t, 256> colors;
+        for (int i = 0; i < 256; ++i) {
+            const Rgb& c = last_.palette[i];
+            colors[i] = SDL_MapRGB(drawFormat, c.r, c.g, c.b);
+        }
+        if (place != scalerPlace_ || last_.width != scalerSrcW_ || last_.height != scalerSrcH_) {
+            scaler_.configure(last_.width, last_.height, place.width, place.height,
+                              !options_.integerScaling);
+            scalerPlace_ = place;
+            scalerSrcW_ = last_.width;
+            scalerSrcH_ = last_.height;
+            dirty_ = true;
+        }
+        if (dirty_) SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
+        SDL_Rect dst{place.x, place.y, place.width, place.height};
+        if (direct) {
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+            auto* pixels = static_cast<uint8_t*>(surface->pixels) +
+                           static_cast<size_t>(place.y) * surface->pitch + place.x * 4;
+            scaler_.draw(last_.pixels.data(), colors.data(), reinterpret_cast<uint32_t*>(pixels),
+                         surface->pitch);
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        } else {
+            SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32,
+                                                                 SDL_PIXELFORMAT_ARGB8888);
+            if (!buffer) return;
+            scaler_.draw(last_.pixels.data(), colors.data(), static_cast<uint32_t*>(buffer->pixels),
+                         buffer->pitch);
+            SDL_BlitSurface(buffer, nullptr, surface, &dst);
+            SDL_FreeSurface(buffer);
+        }
+        if (dirty_) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+        }
+    }
+
+    const SDL_PixelFormat* argbFormat() {
+        if (!argb_) argb_ = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+        return argb_;
+    }
+
+    void drawOnGpu() {
         if (!ensureTexture(native_, last_.width, last_.height, SDL_TEXTUREACCESS_STREAMING,
                            SDL_ScaleModeNearest)) {
             return;
@@ -421,9 +521,9 @@ private:
 
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-        Rect place = placePicture({last_.width, last_.height, last_.displayAspectW,
-                                   last_.displayAspectH},
-                                  outW, outH, options_.squarePixels, options_.integerScaling);
+        Rect place =
+            placePicture({last_.width, last_.height, last_.displayAspectW, last_.displayAspectH},
+                         outW, outH, options_.squarePixels, options_.integerScaling);
         SDL_Rect dst{place.x, place.y, place.width, place.height};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -441,7 +541,6 @@ private:
             SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
         }
         SDL_RenderPresent(renderer_);
-        lastRefreshNs_ = wallNow();
     }
 
     WindowOptions options_;
@@ -449,6 +548,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* native_ = nullptr;     // the frame at its own size
     SDL_Texture* prescaled_ = nullptr;  // enlarged by whole pixels, for sharp bilinear
+    SoftScaler scaler_;                 // without a renderer: drawing on the CPU
+    Rect scalerPlace_;
+    int scalerSrcW_ = 0, scalerSrcH_ = 0;
+    SDL_PixelFormat* argb_ = nullptr;
     bool vsync_ = false;
     bool targets_ = false;
     Nanos refreshNs_ = 0;  // 0: unknown, or no vsync

@@ -17,21 +17,25 @@ struct WindowOptions {
     bool squarePixels = false;    // show native pixels square instead of filling 4:3
     bool integerScaling = false;  // whole-pixel enlargement only
     bool fullscreen = false;
-    std::string programName;      // window title; screenshot and recording file names
-    int width = 0;                // initial size of the picture area; 0 picks one that
-    int height = 0;               // suits the desktop
+    std::string programName;  // window title; screenshot and recording file names
+    int width = 0;            // initial size of the picture area; 0 picks one that
+    int height = 0;           // suits the desktop
+    // Who scales the picture: the graphics processor through SDL's renderer, or our own code
+    // on the CPU. Automatic picks the CPU when the renderer would be a software OpenGL.
+    enum class Drawing { Automatic, Renderer, Cpu };
+    Drawing drawing = Drawing::Automatic;
 };
 
 // Where the front-end delivers keys: the machine's keyboard in a run, a fake in tests.
 class KeySink {
-public:
+  public:
     virtual ~KeySink() = default;
     virtual void keyDown(ScanKey key) = 0;
     virtual void keyUp(ScanKey key) = 0;
 };
 
 class WindowFrontend : public FrameSink, public InputSource {
-public:
+  public:
     // Whether a window can be opened here at all (a display server to talk to). The launcher
     // runs headless when it cannot.
     static bool displayAvailable();

@@ -10,12 +10,12 @@ namespace pc {
 namespace {
 
 class MachineKeys final : public KeySink {
-public:
+  public:
     explicit MachineKeys(Keyboard& keyboard) : keyboard_(keyboard) {}
     void keyDown(ScanKey key) override { keyboard_.keyDown(key); }
     void keyUp(ScanKey key) override { keyboard_.keyUp(key); }
 
-private:
+  private:
     Keyboard& keyboard_;
 };
 

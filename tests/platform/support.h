@@ -6,6 +6,7 @@
 #include "bios/bda.h"
 #include "core/machine.h"
 #include "devices/keyboard.h"
+#include "dos/dos.h"
 #include "video/display_adapter.h"
 
 namespace pc::test {

@@ -31,7 +31,7 @@ constexpr int64_t kVgaPeriodNs = recording::kDefaultFramePeriodNs;  // 70.086 Hz
 
 // A fresh empty directory, removed with everything in it at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "artpack-rec-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -44,7 +44,7 @@ public:
         return names;
     }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -77,10 +77,10 @@ TEST(RecordingTiming, GifDelaysTrackVirtualTime) {
         int minDelay, maxDelay;
     };
     const Case cases[] = {
-        {kVgaPeriodNs, 700, 1, 2},   // 70.086 Hz: 1 and 2 alternating
-        {16'666'667, 600, 1, 2},     // 60 Hz
-        {100'000'000, 50, 10, 10},   // 10 Hz: exact
-        {3'000'000, 500, 1, 1},      // faster than a centisecond: runs ahead by design
+        {kVgaPeriodNs, 700, 1, 2},  // 70.086 Hz: 1 and 2 alternating
+        {16'666'667, 600, 1, 2},    // 60 Hz
+        {100'000'000, 50, 10, 10},  // 10 Hz: exact
+        {3'000'000, 500, 1, 1},     // faster than a centisecond: runs ahead by design
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodNs);
@@ -121,8 +121,8 @@ TEST(RecordingTiming, ReplicationKeepsEverySourcePixel) {
     struct Case {
         int src, dst;
     };
-    for (Case c : {Case{320, 720}, Case{200, 400}, Case{720, 720}, Case{320, 1440},
-                   Case{200, 1080}, Case{400, 1080}, Case{720, 1440}}) {
+    for (Case c : {Case{320, 720}, Case{200, 400}, Case{720, 720}, Case{320, 1440}, Case{200, 1080},
+                   Case{400, 1080}, Case{720, 1440}}) {
         SCOPED_TRACE(std::to_string(c.src) + "->" + std::to_string(c.dst));
         std::vector<int> run(c.src, 0);
         int previous = 0;
@@ -222,8 +222,8 @@ TEST(GifRecording, RoundTripIsExact) {
         size_t mismatches = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                Rgb expected = f.at(nearestSource(x, f.width, width),
-                                    nearestSource(y, f.height, height));
+                Rgb expected =
+                    f.at(nearestSource(x, f.width, width), nearestSource(y, f.height, height));
                 mismatches += !(images[k].screen[static_cast<size_t>(y) * width + x] == expected);
             }
         }
@@ -280,10 +280,10 @@ TEST(VideoRecording, RoundTripThroughFfmpeg) {
                     Rgb e = f.at(nearestSource(x, f.width, recording::kVideoWidth),
                                  nearestSource(y, f.height, recording::kVideoHeight));
                     const uint8_t* p =
-                        decoded[k].data() + (size_t{static_cast<size_t>(y)} *
-                                                 recording::kVideoWidth + x) * 3;
-                    worst = std::max({worst, std::abs(p[0] - e.r), std::abs(p[1] - e.g),
-                                      std::abs(p[2] - e.b)});
+                        decoded[k].data() +
+                        (size_t{static_cast<size_t>(y)} * recording::kVideoWidth + x) * 3;
+                    worst = std::max(
+                        {worst, std::abs(p[0] - e.r), std::abs(p[1] - e.g), std::abs(p[2] - e.b)});
                 }
             }
             EXPECT_LE(worst, c.tolerance) << "frame " << k;
@@ -337,7 +337,10 @@ void expectError(F action, std::initializer_list<std::string> words) {
 TEST(RecordingErrors, BadPathsFailUpFrontAndLeaveNothing) {
     TempDir dir;
     fs::create_directory(dir / "sub");
-    { std::FILE* f = std::fopen((dir / "plain").c_str(), "w"); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((dir / "plain").c_str(), "w");
+        std::fclose(f);
+    }
     const Frame frame = makeFrame(320, 200, 0, 0);
     struct Case {
         std::string path;

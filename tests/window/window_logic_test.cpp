@@ -10,6 +10,7 @@
 
 #include "window/pacing.h"
 #include "window/scancode_map.h"
+#include "window/soft_scaler.h"
 
 namespace pc::window {
 namespace {
@@ -26,37 +27,66 @@ TEST(KeyTable, HostKeysGiveTheirScanCodes) {
     };
     const ScanKey pause{0x45, false, true};
     const Case cases[] = {
-        {kSdlEscape, false, false, make(0x01)},   {kSdl1, false, false, make(0x02)},
-        {kSdl0, false, false, make(0x0B)},        {kSdlBackspace, false, false, make(0x0E)},
-        {kSdlTab, false, false, make(0x0F)},      {kSdlQ, false, false, make(0x10)},
-        {kSdlA, false, false, make(0x1E)},        {kSdlM, false, false, make(0x32)},
-        {kSdlZ, false, false, make(0x2C)},        {kSdlReturn, false, false, make(0x1C)},
-        {kSdlSpace, false, false, make(0x39)},    {kSdlGrave, false, false, make(0x29)},
-        {kSdlBackslash, false, false, make(0x2B)}, {kSdlNonUsBackslash, false, false, make(0x56)},
-        {kSdlCapsLock, false, false, make(0x3A)}, {kSdlF1, false, false, make(0x3B)},
-        {kSdlF10, false, false, make(0x44)},      {kSdlF11, false, false, make(0x57)},
-        {kSdlF12, false, false, make(0x58)},      {kSdlLShift, false, false, make(0x2A)},
-        {kSdlRShift, false, false, make(0x36)},   {kSdlLCtrl, false, false, make(0x1D)},
-        {kSdlRCtrl, false, false, e0(0x1D)},      {kSdlLAlt, false, false, make(0x38)},
-        {kSdlRAlt, false, false, e0(0x38)},       {kSdlLGui, false, false, e0(0x5B)},
-        {kSdlRGui, false, false, e0(0x5C)},       {kSdlApplication, false, false, e0(0x5D)},
-        {kSdlUp, false, false, e0(0x48)},         {kSdlDown, false, false, e0(0x50)},
-        {kSdlLeft, false, false, e0(0x4B)},       {kSdlRight, false, false, e0(0x4D)},
-        {kSdlInsert, false, false, e0(0x52)},     {kSdlDelete, false, false, e0(0x53)},
-        {kSdlHome, false, false, e0(0x47)},       {kSdlEnd, false, false, e0(0x4F)},
-        {kSdlPageUp, false, false, e0(0x49)},     {kSdlPageDown, false, false, e0(0x51)},
-        {kSdlNumLock, false, false, make(0x45)},  {kSdlScrollLock, false, false, make(0x46)},
-        {kSdlKpDivide, false, false, e0(0x35)},   {kSdlKpMultiply, false, false, make(0x37)},
-        {kSdlKpMinus, false, false, make(0x4A)},  {kSdlKpPlus, false, false, make(0x4E)},
-        {kSdlKpEnter, false, false, e0(0x1C)},    {kSdlKp7, false, false, make(0x47)},
-        {kSdlKp5, false, false, make(0x4C)},      {kSdlKp1, false, false, make(0x4F)},
-        {kSdlKp0, false, false, make(0x52)},      {kSdlKpPeriod, false, false, make(0x53)},
+        {kSdlEscape, false, false, make(0x01)},
+        {kSdl1, false, false, make(0x02)},
+        {kSdl0, false, false, make(0x0B)},
+        {kSdlBackspace, false, false, make(0x0E)},
+        {kSdlTab, false, false, make(0x0F)},
+        {kSdlQ, false, false, make(0x10)},
+        {kSdlA, false, false, make(0x1E)},
+        {kSdlM, false, false, make(0x32)},
+        {kSdlZ, false, false, make(0x2C)},
+        {kSdlReturn, false, false, make(0x1C)},
+        {kSdlSpace, false, false, make(0x39)},
+        {kSdlGrave, false, false, make(0x29)},
+        {kSdlBackslash, false, false, make(0x2B)},
+        {kSdlNonUsBackslash, false, false, make(0x56)},
+        {kSdlCapsLock, false, false, make(0x3A)},
+        {kSdlF1, false, false, make(0x3B)},
+        {kSdlF10, false, false, make(0x44)},
+        {kSdlF11, false, false, make(0x57)},
+        {kSdlF12, false, false, make(0x58)},
+        {kSdlLShift, false, false, make(0x2A)},
+        {kSdlRShift, false, false, make(0x36)},
+        {kSdlLCtrl, false, false, make(0x1D)},
+        {kSdlRCtrl, false, false, e0(0x1D)},
+        {kSdlLAlt, false, false, make(0x38)},
+        {kSdlRAlt, false, false, e0(0x38)},
+        {kSdlLGui, false, false, e0(0x5B)},
+        {kSdlRGui, false, false, e0(0x5C)},
+        {kSdlApplication, false, false, e0(0x5D)},
+        {kSdlUp, false, false, e0(0x48)},
+        {kSdlDown, false, false, e0(0x50)},
+        {kSdlLeft, false, false, e0(0x4B)},
+        {kSdlRight, false, false, e0(0x4D)},
+        {kSdlInsert, false, false, e0(0x52)},
+        {kSdlDelete, false, false, e0(0x53)},
+        {kSdlHome, false, false, e0(0x47)},
+        {kSdlEnd, false, false, e0(0x4F)},
+        {kSdlPageUp, false, false, e0(0x49)},
+        {kSdlPageDown, false, false, e0(0x51)},
+        {kSdlNumLock, false, false, make(0x45)},
+        {kSdlScrollLock, false, false, make(0x46)},
+        {kSdlKpDivide, false, false, e0(0x35)},
+        {kSdlKpMultiply, false, false, make(0x37)},
+        {kSdlKpMinus, false, false, make(0x4A)},
+        {kSdlKpPlus, false, false, make(0x4E)},
+        {kSdlKpEnter, false, false, e0(0x1C)},
+        {kSdlKp7, false, false, make(0x47)},
+        {kSdlKp5, false, false, make(0x4C)},
+        {kSdlKp1, false, false, make(0x4F)},
+        {kSdlKp0, false, false, make(0x52)},
+        {kSdlKpPeriod, false, false, make(0x53)},
         // Modifiers change only the keys a PC keyboard changes.
-        {kSdlA, true, true, make(0x1E)},          {kSdlPause, false, false, pause},
-        {kSdlPause, true, false, e0(0x46)},       {kSdlPrintScreen, false, false, e0(0x37)},
-        {kSdlPrintScreen, false, true, make(0x54)}, {kSdlHome, true, true, e0(0x47)},
+        {kSdlA, true, true, make(0x1E)},
+        {kSdlPause, false, false, pause},
+        {kSdlPause, true, false, e0(0x46)},
+        {kSdlPrintScreen, false, false, e0(0x37)},
+        {kSdlPrintScreen, false, true, make(0x54)},
+        {kSdlHome, true, true, e0(0x47)},
         // Keys a PC keyboard does not have.
-        {0, false, false, std::nullopt},          {104 /* F13 */, false, false, std::nullopt},
+        {0, false, false, std::nullopt},
+        {104 /* F13 */, false, false, std::nullopt},
         {kSdlScancodeLimit - 1, false, false, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -81,8 +111,8 @@ TEST(KeyTable, IsConsistent) {
         if (m.key.extended) extended.insert(m.key.code);
     }
     // The E0 keys of an enhanced keyboard (Ctrl+Break comes from Pause with Ctrl).
-    EXPECT_EQ(extended, (std::set<int>{0x1C, 0x1D, 0x35, 0x37, 0x38, 0x47, 0x48, 0x49, 0x4B,
-                                       0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x5B, 0x5C, 0x5D}));
+    EXPECT_EQ(extended, (std::set<int>{0x1C, 0x1D, 0x35, 0x37, 0x38, 0x47, 0x48, 0x49, 0x4B, 0x4D,
+                                       0x4F, 0x50, 0x51, 0x52, 0x53, 0x5B, 0x5C, 0x5D}));
 }
 
 TEST(KeyTable, HostHotkeys) {
@@ -119,15 +149,13 @@ TEST(FramePacer, FollowsTheWallClockAndReanchorsWhenBehind) {
     const Nanos ms = kNsPerMs;
     const Nanos w0 = 5'000 * ms;  // the wall clock's reading at the first frame
     const Step steps[] = {
-        {0, w0, w0, 1},                                        // anchors
-        {kVgaPeriodNs, w0 + ms, w0 + kVgaPeriodNs, 1},         // early: wait until due
+        {0, w0, w0, 1},                                              // anchors
+        {kVgaPeriodNs, w0 + ms, w0 + kVgaPeriodNs, 1},               // early: wait until due
         {2 * kVgaPeriodNs, w0 + 40 * ms, w0 + 2 * kVgaPeriodNs, 1},  // 11 ms late: catch up
         {3 * kVgaPeriodNs, w0 + 3 * kVgaPeriodNs + 99 * ms, w0 + 3 * kVgaPeriodNs, 1},
         // 150 ms behind: start again from now instead of racing.
-        {4 * kVgaPeriodNs, w0 + 4 * kVgaPeriodNs + 150 * ms, w0 + 4 * kVgaPeriodNs + 150 * ms,
-         2},
-        {5 * kVgaPeriodNs, w0 + 4 * kVgaPeriodNs + 151 * ms, w0 + 5 * kVgaPeriodNs + 150 * ms,
-         2},
+        {4 * kVgaPeriodNs, w0 + 4 * kVgaPeriodNs + 150 * ms, w0 + 4 * kVgaPeriodNs + 150 * ms, 2},
+        {5 * kVgaPeriodNs, w0 + 4 * kVgaPeriodNs + 151 * ms, w0 + 5 * kVgaPeriodNs + 150 * ms, 2},
         // Virtual time far ahead of the wall (over a second): start again too.
         {5 * kVgaPeriodNs + 2000 * ms, w0 + 5 * kVgaPeriodNs + 151 * ms,
          w0 + 5 * kVgaPeriodNs + 151 * ms, 3},
@@ -204,18 +232,18 @@ TEST(PicturePlacement, AspectSquarePixelsAndIntegerScaling) {
     };
     const PictureShape mode13{320, 200}, text{720, 400};
     const Case cases[] = {
-        {mode13, 640, 480, false, false, {0, 0, 640, 480}},      // 4:3 fills 4:3
+        {mode13, 640, 480, false, false, {0, 0, 640, 480}},  // 4:3 fills 4:3
         {text, 640, 480, false, false, {0, 0, 640, 480}},
-        {mode13, 640, 480, true, false, {0, 40, 640, 400}},      // square pixels: 16:10
+        {mode13, 640, 480, true, false, {0, 40, 640, 400}},        // square pixels: 16:10
         {mode13, 1920, 1080, false, false, {240, 0, 1440, 1080}},  // pillarbox
-        {mode13, 800, 1000, false, false, {0, 200, 800, 600}},   // letterbox
+        {mode13, 800, 1000, false, false, {0, 200, 800, 600}},     // letterbox
         {mode13, 1920, 1080, true, false, {96, 0, 1728, 1080}},
         // Whole multiples: 4x5 is the nearest to 4:3 that fits in 1080 lines.
         {mode13, 1920, 1080, false, true, {320, 40, 1280, 1000}},
         {mode13, 1920, 1080, true, true, {160, 40, 1600, 1000}},  // 5x5
         {text, 1920, 1080, false, true, {240, 140, 1440, 800}},   // 2x2 (2x3 does not fit)
         {mode13, 640, 480, false, true, {0, 40, 640, 400}},
-        {mode13, 300, 150, false, true, {-10, -25, 320, 200}},   // too small: native size
+        {mode13, 300, 150, false, true, {-10, -25, 320, 200}},  // too small: native size
         {mode13, 0, 0, false, false, {}},
     };
     for (const Case& c : cases) {
@@ -233,6 +261,104 @@ TEST(PicturePlacement, SharpBilinearPrescale) {
     for (Case c : {Case{320, 640, 2}, Case{320, 641, 3}, Case{200, 1080, 6}, Case{200, 1000, 5},
                    Case{320, 100, 1}, Case{0, 100, 1}}) {
         EXPECT_EQ(prescaleFactor(c.native, c.shown), c.expected) << c.native << "->" << c.shown;
+    }
+}
+
+// ---- Drawing on the CPU ------------------------------------------------------------------
+
+TEST(SoftScaler, TapsOfSharpBilinear) {
+    using Tap = SoftScaler::Tap;
+    struct Case {
+        int dst, src, dstSize;
+        bool smooth;
+        Tap expected;
+    };
+    // 2 pixels over 5 (prescaled 3x): flat inside each pixel, one half-way blend at the edge.
+    const Case cases[] = {
+        {0, 2, 5, true, {0, 1, 0}},  {1, 2, 5, true, {0, 1, 0}},     {2, 2, 5, true, {0, 1, 128}},
+        {3, 2, 5, true, {1, 1, 0}},  {4, 2, 5, true, {1, 1, 0}},     {1, 2, 5, false, {0, 0, 0}},
+        {2, 2, 5, false, {1, 1, 0}}, {5, 320, 640, true, {2, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dst) + " of " + std::to_string(c.src) + "->" +
+                     std::to_string(c.dstSize));
+        Tap t = SoftScaler::tap(c.dst, c.src, c.dstSize, c.smooth);
+        EXPECT_EQ(t.a, c.expected.a);
+        EXPECT_EQ(t.weight, c.expected.weight);
+        if (t.weight) {
+            EXPECT_EQ(t.b, c.expected.b);
+        }
+    }
+}
+
+TEST(SoftScaler, BlendsPixelsPerChannel) {
+    EXPECT_EQ(blendPixels(0xFF102030u, 0xFF302010u, 128), 0xFF202020u);
+    EXPECT_EQ(blendPixels(0xFF000000u, 0xFFFFFFFFu, 64), 0xFF3F3F3Fu);
+    EXPECT_EQ(blendPixels(0x12345678u, 0x9ABCDEF0u, 0), 0x12345678u);
+}
+
+TEST(SoftScaler, DrawsEveryPixelFromItsSources) {
+    struct Case {
+        int srcW, srcH, dstW, dstH;
+        bool smooth;
+    };
+    const int srcW = 320, srcH = 200;
+    std::vector<uint8_t> indexes(srcW * srcH);
+    for (int i = 0; i < srcW * srcH; ++i) indexes[i] = static_cast<uint8_t>(i * 37 + i / srcW);
+    uint32_t colors[256];
+    for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u | (i * 0x00030507u);
+    for (Case c : {Case{srcW, srcH, 640, 400, true}, Case{srcW, srcH, 640, 400, false},
+                   Case{srcW, srcH, 640, 480, true}, Case{srcW, srcH, 1000, 700, true},
+                   Case{srcW, srcH, 900, 555, false}, Case{srcW, srcH, 300, 150, true}}) {
+        SCOPED_TRACE(std::to_string(c.dstW) + "x" + std::to_string(c.dstH) +
+                     (c.smooth ? " smooth" : ""));
+        SoftScaler scaler;
+        scaler.configure(c.srcW, c.srcH, c.dstW, c.dstH, c.smooth);
+        const int pitchPixels = c.dstW + 3;  // rows wider than the picture
+        std::vector<uint32_t> out(static_cast<size_t>(pitchPixels) * c.dstH, 0xDEADBEEF);
+        scaler.draw(indexes.data(), colors, out.data(), pitchPixels * 4);
+        size_t wrong = 0;
+        for (int y = 0; y < c.dstH; ++y) {
+            SoftScaler::Tap ty = SoftScaler::tap(y, c.srcH, c.dstH, c.smooth);
+            for (int x = 0; x < c.dstW; ++x) {
+                SoftScaler::Tap tx = SoftScaler::tap(x, c.srcW, c.dstW, c.smooth);
+                auto source = [&](int sx, int sy) { return colors[indexes[sy * srcW + sx]]; };
+                uint32_t top = blendPixels(source(tx.a, ty.a), source(tx.b, ty.a), tx.weight);
+                uint32_t bottom = blendPixels(source(tx.a, ty.b), source(tx.b, ty.b), tx.weight);
+                wrong += out[static_cast<size_t>(y) * pitchPixels + x] !=
+                         blendPixels(top, bottom, ty.weight);
+            }
+            // Nothing written past the picture's width.
+            wrong += out[static_cast<size_t>(y) * pitchPixels + c.dstW] != 0xDEADBEEF;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(SoftScaler, TapsCoverEverySourcePixelInOrder) {
+    struct Case {
+        int src, dst;
+        bool smooth;
+    };
+    for (Case c : {Case{320, 640, true}, Case{200, 480, true}, Case{200, 1080, true},
+                   Case{400, 1080, true}, Case{320, 1000, false}, Case{200, 555, false}}) {
+        SCOPED_TRACE(std::to_string(c.src) + "->" + std::to_string(c.dst));
+        std::vector<int> flat(c.src, 0);  // output pixels showing a source pixel unblended
+        int previous = 0;
+        for (int d = 0; d < c.dst; ++d) {
+            SoftScaler::Tap t = SoftScaler::tap(d, c.src, c.dst, c.smooth);
+            ASSERT_GE(t.a, previous);
+            ASSERT_GE(t.weight, 0);
+            ASSERT_LT(t.weight, 256);
+            if (t.weight) {
+                ASSERT_EQ(t.b, t.a + 1);
+            } else {
+                ++flat[t.a];
+            }
+            previous = t.a;
+        }
+        // Sharp: every source pixel shows flat over at least one output pixel.
+        for (int n : flat) EXPECT_GE(n, 1);
     }
 }
 

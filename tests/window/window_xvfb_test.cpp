@@ -31,7 +31,7 @@ struct KeyEvent {
 };
 
 class RecordingKeys : public KeySink {
-public:
+  public:
     void keyDown(ScanKey key) override { events.push_back({true, key}); }
     void keyUp(ScanKey key) override { events.push_back({false, key}); }
     std::vector<KeyEvent> events;
@@ -53,14 +53,20 @@ Frame quadrantFrame() {
 }
 
 class WindowOnX : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!WindowFrontend::displayAvailable()) GTEST_SKIP() << "no display to open a window on";
-        x_ = XOpenDisplay(nullptr);
-        ASSERT_NE(x_, nullptr);
+  protected:
+    // One connection for the whole suite, opened before any window: an X server that has
+    // just lost its last client resets, and refuses connections meanwhile.
+    static void SetUpTestSuite() {
+        display_ = XOpenDisplay(nullptr);
+        available_ = display_ && WindowFrontend::displayAvailable();
     }
-    void TearDown() override {
-        if (x_) XCloseDisplay(x_);
+    static void TearDownTestSuite() {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    void SetUp() override {
+        if (!available_) GTEST_SKIP() << "no display to open a window on";
+        x_ = display_;
     }
 
     // Runs `frames` retraces of the frame through the front-end.
@@ -118,6 +124,8 @@ protected:
         XFlush(x_);
     }
 
+    static inline Display* display_ = nullptr;
+    static inline bool available_ = false;
     Display* x_ = nullptr;
     Nanos now_ = 0;
     RecordingKeys keys_;
@@ -125,17 +133,29 @@ protected:
 };
 
 TEST_F(WindowOnX, ShowsTheFrameShapedAsAsked) {
+    using Drawing = WindowOptions::Drawing;
     struct Case {
+        Drawing drawing;
         bool squarePixels;
-        bool topBandIsPicture;  // 640x480 is 4:3: square pixels leave 40 black lines
+        bool integerScaling;
+        bool topBandIsPicture;  // 640x480 is 4:3: 16:10 pictures leave 40 black lines
     };
-    for (Case c : {Case{false, true}, Case{true, false}}) {
-        SCOPED_TRACE(c.squarePixels ? "square pixels" : "4:3");
+    const Case cases[] = {
+        {Drawing::Cpu, false, false, true},      {Drawing::Cpu, true, false, false},
+        {Drawing::Cpu, false, true, false},      {Drawing::Renderer, false, false, true},
+        {Drawing::Renderer, true, false, false}, {Drawing::Renderer, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drawing == Drawing::Cpu ? "cpu" : "renderer") +
+                     (c.squarePixels ? ", square pixels" : ", 4:3") +
+                     (c.integerScaling ? ", integer" : ""));
         WindowOptions options;
         options.programName = "xvfb-shape";
         options.width = 640;
         options.height = 480;
         options.squarePixels = c.squarePixels;
+        options.integerScaling = c.integerScaling;
+        options.drawing = c.drawing;
         auto window = makeWindowFrontend(options);
         const Frame frame = quadrantFrame();
 
@@ -145,20 +165,25 @@ TEST_F(WindowOnX, ShowsTheFrameShapedAsAsked) {
 
         window->displayTouched();
         ASSERT_TRUE(window->windowOpen());
-        run(*window, frame, 10);
-        XSync(x_, False);
         auto area = window->windowArea();
         ASSERT_TRUE(area);
         ASSERT_EQ(area->width, 640);
         ASSERT_EQ(area->height, 480);
 
-        // Quadrant centres, then the band at the top.
-        const int qx[4] = {160, 480, 160, 480}, qy[4] = {120, 120, 360, 360};
-        for (int q = 0; q < 4; ++q) {
-            EXPECT_EQ(screenPixel(area->x + qx[q], area->y + qy[q]), kQuadrant[q]) << q;
-        }
-        Rgb band = screenPixel(area->x + 100, area->y + 10);
-        EXPECT_EQ(band, (c.topBandIsPicture ? kQuadrant[0] : Rgb{0, 0, 0}));
+        // Quadrant centres, then the band at the top. The X server maps the window in its own
+        // time, so frames run until the picture is there (or a few seconds have passed).
+        const int qx[5] = {160, 480, 160, 480, 100}, qy[5] = {120, 120, 360, 360, 10};
+        const Rgb expected[5] = {kQuadrant[0], kQuadrant[1], kQuadrant[2], kQuadrant[3],
+                                 c.topBandIsPicture ? kQuadrant[0] : Rgb{0, 0, 0}};
+        auto shown = [&](int i) { return screenPixel(area->x + qx[i], area->y + qy[i]); };
+        auto allShown = [&] {
+            for (int i = 0; i < 5; ++i) {
+                if (!(shown(i) == expected[i])) return false;
+            }
+            return true;
+        };
+        for (int frames = 0; frames < 300 && !allShown(); ++frames) run(*window, frame, 1);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(shown(i), expected[i]) << "point " << i;
     }
 }
 
@@ -189,11 +214,16 @@ TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
         unsigned state;
     };
     const Press presses[] = {
-        {XK_a, true, 0},           {XK_a, false, 0},
-        {XK_Up, true, 0},          {XK_Up, false, 0},
-        {XK_KP_Subtract, true, 0}, {XK_KP_Subtract, false, 0},
-        {XK_Control_L, true, 0},   {XK_F5, true, ControlMask},   // screenshot
-        {XK_F5, false, ControlMask}, {XK_F7, true, ControlMask},  // recording on
+        {XK_a, true, 0},
+        {XK_a, false, 0},
+        {XK_Up, true, 0},
+        {XK_Up, false, 0},
+        {XK_KP_Subtract, true, 0},
+        {XK_KP_Subtract, false, 0},
+        {XK_Control_L, true, 0},
+        {XK_F5, true, ControlMask},  // screenshot
+        {XK_F5, false, ControlMask},
+        {XK_F7, true, ControlMask},  // recording on
         {XK_F7, false, ControlMask},
     };
     for (const Press& p : presses) {
@@ -204,11 +234,14 @@ TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
     sendKey(w, XK_F7, true, ControlMask);  // recording off
     sendKey(w, XK_F7, false, ControlMask);
     sendKey(w, XK_Control_L, false, ControlMask);
-    run(*window, quadrantFrame(), 3);
+    // Until the last key has come through (the X server takes its time on a busy host).
+    for (int frames = 0; frames < 300 && keys_.events.size() < 8; ++frames) {
+        run(*window, quadrantFrame(), 1);
+    }
 
     const std::vector<KeyEvent> expected = {
-        {true, {0x1E}},       {false, {0x1E}},       {true, {0x48, true}}, {false, {0x48, true}},
-        {true, {0x4A}},       {false, {0x4A}},       {true, {0x1D}},       {false, {0x1D}},
+        {true, {0x1E}}, {false, {0x1E}}, {true, {0x48, true}}, {false, {0x48, true}},
+        {true, {0x4A}}, {false, {0x4A}}, {true, {0x1D}},       {false, {0x1D}},
     };
     EXPECT_EQ(keys_.events, expected);
     std::vector<std::string> pngs, gifs;
@@ -243,7 +276,8 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheRun) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(x_, w, False, NoEventMask, &e);
     XFlush(x_);
-    EXPECT_THROW(run(*window, quadrantFrame(), 10), HostQuit);
+    // Runs until the close arrives (a few seconds at most).
+    EXPECT_THROW(run(*window, quadrantFrame(), 300), HostQuit);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::atomic<unsigned> tempCounter{0};
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    struct stat st{};
+    struct stat st {};
     if (path_.empty()) fail("empty file name");
     if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("it is a directory");
 
@@ -40,7 +40,9 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
     fail(std::strerror(err));
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 int AtomicFile::takeFd() {
     int fd = fd_;

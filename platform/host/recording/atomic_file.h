@@ -8,7 +8,7 @@
 namespace pc {
 
 class AtomicFile {
-public:
+  public:
     // Creates the temporary file next to `path`. Throws std::runtime_error
     // "cannot write PATH: reason" when the directory is missing or not writable, or when
     // PATH names a directory.
@@ -28,7 +28,7 @@ public:
     // "cannot write PATH: what" as a runtime_error, for writers reporting their own failures.
     [[noreturn]] void fail(const std::string& what) const;
 
-private:
+  private:
     std::string path_;
     std::string tempPath_;
     int fd_ = -1;

@@ -20,14 +20,16 @@ namespace {
 
 constexpr int kMaxDelayCs = 0xFFFF;
 
-uint32_t packRgb(const Rgb& c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
+uint32_t packRgb(const Rgb& c) {
+    return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
 class GifRecorder final : public Recorder {
-public:
+  public:
     explicit GifRecorder(const std::string& path) : Recorder(path) {
         int error = 0;
         gif_ = EGifOpenFileHandle(file_.takeFd(), &error);
@@ -51,7 +53,7 @@ public:
 
     ~GifRecorder() override { close(); }
 
-protected:
+  protected:
     void record(const Frame& frame, int64_t /*endNs*/) override {
         if (!started_) originNs_ = frame.timeNs;
         scaleIndexes(frame, kGifWidth, kGifHeight, indexes_);
@@ -72,7 +74,7 @@ protected:
         file_.commit();
     }
 
-private:
+  private:
     // Writes the trailer and closes the file; returns giflib's error code, 0 when fine.
     int close() {
         if (!gif_) return 0;

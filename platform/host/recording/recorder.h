@@ -20,7 +20,7 @@
 namespace pc {
 
 class Recorder : public FrameSink {
-public:
+  public:
     // Picks the format from the file name's extension. Checks up front what can be checked:
     // a supported extension, a writable directory, ffmpeg on PATH for the video formats.
     // Throws std::runtime_error with a one-line message otherwise.
@@ -38,7 +38,7 @@ public:
     bool finished() const { return finished_; }
     uint64_t framesSeen() const { return framesSeen_; }
 
-protected:
+  protected:
     explicit Recorder(const std::string& path) : file_(path) {}
     // Called with each frame and the virtual time at which the frame after it is expected.
     virtual void record(const Frame& frame, int64_t endNs) = 0;
@@ -47,7 +47,7 @@ protected:
 
     AtomicFile file_;
 
-private:
+  private:
     int64_t expectedNextNs_ = -1;  // from wantsFrame, for the frame about to be presented
     int64_t lastEndNs_ = 0;
     bool finished_ = false;

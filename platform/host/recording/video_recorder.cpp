@@ -2,12 +2,12 @@
 // square pixels) by pixel replication and sent as raw RGB over a socket to ffmpeg's standard
 // input, at the constant frame rate of the machine's retrace.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,7 +34,7 @@ std::string findOnPath(const std::string& name) {
         if (end == std::string::npos) end = dirs.size();
         std::string dir = dirs.substr(start, end - start);
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat st{};
+        struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
@@ -46,21 +46,22 @@ std::string findOnPath(const std::string& name) {
 
 namespace {
 
-// Encoder settings per container: all exact or as close as the codec allows.
+// Encoder settings per container: all exact or as close as the codec allows, and quick
+// rather than small (lossless output of replicated pixels compresses well anyway).
 std::vector<std::string> codecArguments(const std::string& extension) {
-    if (extension == ".mkv") {
+    if (extension == ".mkv") {  // FFV1 keeps the RGB exactly
         return {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"};
     }
-    if (extension == ".webm") {
-        return {"-c:v",     "libvpx-vp9", "-lossless", "1",   "-row-mt",
-                "1",        "-pix_fmt",   "yuv444p",   "-f",  "webm"};
+    if (extension == ".webm") {  // small but slow to encode: for offline runs
+        return {"-c:v", "libvpx-vp9", "-lossless", "1",  "-row-mt",
+                "1",    "-pix_fmt",   "yuv444p",   "-f", "webm"};
     }
-    return {"-c:v", "libx264",  "-preset",   "veryfast",   "-qp", "0", "-pix_fmt",
-            "yuv444p", "-movflags", "+faststart", "-f", "mp4"};
+    return {"-c:v",     "libx264", "-preset",   "ultrafast",  "-qp", "0",
+            "-pix_fmt", "yuv444p", "-movflags", "+faststart", "-f",  "mp4"};
 }
 
 class VideoRecorder final : public Recorder {
-public:
+  public:
     VideoRecorder(const std::string& path, const std::string& extension, std::string ffmpeg)
         : Recorder(path), extension_(extension), ffmpeg_(std::move(ffmpeg)) {
         // ffmpeg writes the temporary file itself.
@@ -69,7 +70,7 @@ public:
 
     ~VideoRecorder() override { stopEncoder(true); }
 
-protected:
+  protected:
     void record(const Frame& frame, int64_t endNs) override {
         if (encoder_ < 0) start(frame, endNs - frame.timeNs);
         int64_t slot = videoSlot(originNs_, frame.timeNs, periodNs_);
@@ -97,21 +98,29 @@ protected:
         file_.commit();
     }
 
-private:
+  private:
     void start(const Frame& frame, int64_t periodNs) {
         originNs_ = frame.timeNs;
         periodNs_ = periodNs > 0 ? periodNs : kDefaultFramePeriodNs;
         Rational rate = frameRate(periodNs_);
         std::vector<std::string> args = {
-            ffmpeg_,      "-hide_banner",
-            "-nostdin",   "-loglevel",
-            "error",      "-f",
-            "rawvideo",   "-pixel_format",
-            "rgb24",      "-video_size",
+            ffmpeg_,
+            "-hide_banner",
+            "-nostdin",
+            "-loglevel",
+            "error",
+            "-f",
+            "rawvideo",
+            "-pixel_format",
+            "rgb24",
+            "-video_size",
             std::to_string(kVideoWidth) + "x" + std::to_string(kVideoHeight),
-            "-framerate", std::to_string(rate.num) + "/" + std::to_string(rate.den),
-            "-i",         "pipe:0",
-            "-aspect",    "4:3"};
+            "-framerate",
+            std::to_string(rate.num) + "/" + std::to_string(rate.den),
+            "-i",
+            "pipe:0",
+            "-aspect",
+            "4:3"};
         for (auto& a : codecArguments(extension_)) args.push_back(a);
         args.push_back("-y");
         args.push_back(file_.tempPath());
@@ -189,8 +198,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Recorder> makeVideoRecorder(const std::string& path,
-                                            const std::string& extension) {
+std::unique_ptr<Recorder> makeVideoRecorder(const std::string& path, const std::string& extension) {
     std::string ffmpeg = findOnPath("ffmpeg");
     if (ffmpeg.empty()) {
         throw std::runtime_error("cannot record to " + path +

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace pc {
+namespace {
+
+using test::bdaByte;
+using test::bdaWord;
+using test::call;
+using test::tap;
+
+TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
+    struct Case {
+        std::vector<ScanKey> held;
+        ScanKey key;
+        int original;  // int 16h AH=01h/00h; -1: not reported to the original service
+        int enhanced;  // int 16h AH=11h/10h
+    };
+    const Case cases[] = {
+        {{}, {0x01}, 0x011B, 0x011B},                         // Esc
+        {{}, {0x4A}, 0x4A2D, 0x4A2D},                         // keypad minus
+        {{}, {0x4E}, 0x4E2B, 0x4E2B},                         // keypad plus
+        {{{0x1D}}, {0x4A}, -1, 0x8E00},                       // Ctrl+keypad minus
+        {{{0x38}}, {0x4A}, -1, 0x4AF0},                       // Alt+keypad minus
+        {{}, {0x1E}, 0x1E61, 0x1E61},                         // a
+        {{{0x2A}}, {0x1E}, 0x1E41, 0x1E41},                   // Shift+a
+        {{{0x1D}}, {0x1E}, 0x1E01, 0x1E01},                   // Ctrl+a
+        {{{0x38}}, {0x1E}, 0x1E00, 0x1E00},                   // Alt+a
+        {{}, {0x02}, 0x0231, 0x0231},                         // 1
+        {{{0x36}}, {0x02}, 0x0221, 0x0221},                   // Shift+1 is !
+        {{}, {0x3B}, 0x3B00, 0x3B00},                         // F1
+        {{}, {0x48, true}, 0x4800, 0x48E0},                   // grey Up
+        {{}, {0x1C, true}, 0x1C0D, 0xE00D},                   // keypad Enter
+        {{}, {0x1C}, 0x1C0D, 0x1C0D},                         // Enter
+        {{}, {0x39}, 0x3920, 0x3920},                         // Space
+    };
+    for (const Case& c : cases) {
+        for (bool enhanced : {false, true}) {
+            Machine m;
+            for (ScanKey k : c.held) m.keyboard().keyDown(k);
+            tap(m, c.key);
+            const int expected = enhanced ? c.enhanced : c.original;
+            const Regs peek = call(m, 0x16, enhanced ? 0x1100 : 0x0100);
+            const int seen = peek.zero ? -1 : peek.ax;
+            EXPECT_EQ(seen, expected) << std::hex << int(c.key.code) << (c.key.extended ? " E0" : "")
+                                      << " enhanced " << enhanced;
+            if (expected >= 0) EXPECT_EQ(call(m, 0x16, enhanced ? 0x1000 : 0x0000).ax, expected);
+        }
+    }
+}
+
+TEST(KeyboardBios, OriginalServiceSkipsKeysItDoesNotKnow) {
+    Machine m;
+    tap(m, ScanKey{0x57});  // F11: only the enhanced service reports it
+    tap(m, test::kA);
+    EXPECT_EQ(call(m, 0x16, 0x0000).ax, 0x1E61);
+    EXPECT_EQ(test::bufferedKeys(m), 0);
+}
+
+TEST(KeyboardBios, BufferHoldsFifteenKeysAndDropsTheRest) {
+    Machine m;
+    for (int i = 0; i < 17; ++i) tap(m, test::kA);
+    EXPECT_EQ(test::bufferedKeys(m), 15);
+    EXPECT_EQ(bdaWord(m, bda::kKeyboardHead), bda::kKeyboardBuffer);
+    EXPECT_EQ(bdaWord(m, bda::kKeyboardTail), bda::kKeyboardBuffer + 30);
+    // Peek leaves the key; read takes it and wraps around the 16 slots.
+    Regs peek = call(m, 0x16, 0x0100);
+    EXPECT_FALSE(peek.zero);
+    EXPECT_EQ(test::bufferedKeys(m), 15);
+    for (int i = 0; i < 15; ++i) call(m, 0x16, 0x0000);
+    peek = call(m, 0x16, 0x0100);
+    EXPECT_TRUE(peek.zero);
+    tap(m, test::kEsc);
+    tap(m, test::kEsc);
+    EXPECT_EQ(bdaWord(m, bda::kKeyboardHead), bda::kKeyboardBuffer + 30);
+    EXPECT_EQ(bdaWord(m, bda::kKeyboardTail), bda::kKeyboardBuffer + 2);
+    EXPECT_EQ(call(m, 0x16, 0x0000).ax, 0x011B);
+}
+
+TEST(KeyboardBios, ShiftStatesFollowMakeAndBreak) {
+    Machine m;
+    m.keyboard().keyDown(test::kLeftShift);
+    m.keyboard().keyDown(ScanKey{0x1D, true});  // right Ctrl
+    m.elapse(kNsPerMs);
+    EXPECT_EQ(bdaByte(m, bda::kKeyboardFlags1), bda::kLeftShift | bda::kCtrl);
+    m.keyboard().keyUp(test::kLeftShift);
+    m.keyboard().keyUp(ScanKey{0x1D, true});
+    tap(m, ScanKey{0x3A});  // Caps Lock toggles on its press only
+    EXPECT_EQ(bdaByte(m, bda::kKeyboardFlags1), bda::kCapsLock);
+    EXPECT_EQ(call(m, 0x16, 0x0200).al(), bda::kCapsLock);
+}
+
+TEST(KeyboardBios, CtrlBreakEmptiesBufferStoresZeroAndCallsBreakHook) {
+    Machine m;
+    int breakCalls = 0;
+    m.setVector(0x1B, m.dos().installCode([&](Regs&) { ++breakCalls; }));
+    tap(m, test::kA);
+    tap(m, test::kA);
+    m.keyboard().keyDown(test::kLeftCtrl);
+    tap(m, test::kBreak);
+    m.keyboard().keyUp(test::kLeftCtrl);
+    m.elapse(kNsPerMs);
+    EXPECT_EQ(breakCalls, 1);
+    EXPECT_EQ(bdaByte(m, bda::kBreakFlag) & bda::kBreakPressed, bda::kBreakPressed);
+    EXPECT_EQ(test::bufferedKeys(m), 1);
+    EXPECT_EQ(call(m, 0x16, 0x0000).ax, 0x0000);
+}
+
+TEST(KeyboardBios, PauseHoldsUntilTheNextKeyWhichIsSwallowed) {
+    Machine m;
+    bool pausedMidway = false;
+    uint32_t ticksMidway = 0;
+    m.events().schedule(250 * kNsPerMs, [&] {
+        pausedMidway = bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused;
+        ticksMidway = m.memory().read32(bda::at(bda::kTickCount));
+    });
+    m.events().schedule(500 * kNsPerMs, [&] { tap(m, test::kA); });
+    m.keyboard().keyDown(ScanKey{0x45, false, true});
+    m.elapse(kNsPerMs);  // returns only once the pause is over
+    EXPECT_TRUE(pausedMidway);
+    EXPECT_GE(ticksMidway, 4u);  // interrupts are served meanwhile
+    EXPECT_GE(m.now(), 500 * kNsPerMs);
+    EXPECT_FALSE(bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused);
+    EXPECT_EQ(test::bufferedKeys(m), 0);
+}
+
+TEST(KeyboardBios, HeldKeyRepeatsAfterTheTypematicDelay) {
+    Machine m;
+    m.keyboard().keyDown(test::kA);
+    m.elapse(1000 * kNsPerMs);
+    m.keyboard().keyUp(test::kA);
+    m.elapse(kNsPerMs);
+    // The press, then repeats at 500 ms and every 91.7 ms after it: 500, 592, ..., 959.
+    EXPECT_EQ(test::bufferedKeys(m), 1 + 6);
+}
+
+TEST(Interrupts, ChainedKeyboardHandlerSeesEveryByteAndKeysStillArrive) {
+    Machine m;
+    std::vector<uint8_t> seen;
+    m.cli();
+    const FarPtr saved = m.vector(0x09);
+    m.setVector(0x09, m.dos().installCode([&](Regs& r) {
+        seen.push_back(m.in8(0x60));
+        m.callFar(saved, r);  // the BIOS reads the same byte again and ends the interrupt
+    }));
+    m.sti();
+    tap(m, ScanKey{0x48, true});
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8}));
+    EXPECT_EQ(call(m, 0x16, 0x1000).ax, 0x48E0);
+    // Restoring the vector puts the BIOS back alone.
+    m.setVector(0x09, saved);
+    tap(m, test::kA);
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(Interrupts, DisabledInterruptsHoldKeysUntilEnabled) {
+    Machine m;
+    m.cli();
+    m.keyboard().keyDown(test::kA);
+    m.elapse(100 * kNsPerMs);
+    EXPECT_EQ(test::bufferedKeys(m), 0);
+    m.sti();
+    EXPECT_EQ(test::bufferedKeys(m), 1);
+}
+
+TEST(Interrupts, DroppingHandlerAcknowledgesAndEndsTheInterrupt) {
+    // A handler that reads the byte, pulses port 61h bit 7 and sends its own EOI drops it;
+    // later bytes keep coming.
+    Machine m;
+    int calls = 0;
+    m.setVector(0x09, m.dos().installCode([&](Regs&) {
+        m.in8(0x60);
+        const uint8_t control = m.in8(0x61);
+        m.out8(0x61, control | 0x80);
+        m.out8(0x61, control);
+        m.out8(0x20, 0x20);
+        ++calls;
+    }));
+    tap(m, test::kA);
+    tap(m, test::kA);
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(test::bufferedKeys(m), 0);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "dos/dos.h"
+#include "support.h"
+
+namespace pc {
+namespace {
+
+using test::call;
+
+TEST(Timer, TickCountFollowsThePitAndCallsTheHook) {
+    Machine m;
+    int hookCalls = 0;
+    m.setVector(0x1C, m.dos().installCode([&](Regs&) { ++hookCalls; }));
+    m.elapse(10 * kNsPerSecond);
+    // 1,193,182 / 65,536 = 18.2065 ticks a second.
+    const Regs r = call(m, 0x1A, 0x0000);
+    EXPECT_EQ((uint32_t{r.cx} << 16) | r.dx, 182u);
+    EXPECT_EQ(hookCalls, 182);
+}
+
+TEST(Timer, TickCountWrapsAtMidnight) {
+    Machine m;
+    call(m, 0x1A, Regs{.ax = 0x0100, .cx = 0x0018, .dx = 0x00AF});
+    m.elapse(60 * kNsPerMs);
+    const Regs r = call(m, 0x1A, 0x0000);
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, 0);
+    EXPECT_EQ(r.al(), 1);                  // midnight passed
+    EXPECT_EQ(call(m, 0x1A, 0x0000).al(), 0);  // and reading it clears the flag
+}
+
+TEST(Timer, MicrosecondWaitEndsOnTheRealTimeClockGrid) {
+    struct Case {
+        uint32_t us;
+        int periods;  // 1024 Hz periods: the request counted down by 976 us each
+    };
+    const Case cases[] = {{0, 1}, {975, 1}, {976, 2}, {8000, 9}, {100000, 103}};
+    for (const Case& c : cases) {
+        Machine m;
+        const Nanos start = m.now();  // 0: on the grid
+        call(m, 0x15, Regs{.ax = 0x8600, .cx = static_cast<uint16_t>(c.us >> 16), .dx = static_cast<uint16_t>(c.us)});
+        EXPECT_EQ(m.now() - start, mulDivCeil(c.periods, kNsPerSecond, 1024)) << c.us;
+    }
+}
+
+TEST(Dos, TeletypeHandlesControlCodesWrapsAndScrolls) {
+    Machine m;
+    Dos& dos = m.dos();
+    dos.writeConsole("AB\rC\nD\x08" "E");
+    EXPECT_EQ(m.memory().read8(0xB8000), 'C');
+    EXPECT_EQ(m.memory().read8(0xB8002), 'B');
+    EXPECT_EQ(m.memory().read8(0xB8000 + 160 + 2), 'E');  // LF kept the column, BS stepped back
+    // Fill to the bottom: the screen scrolls and the cursor stays on the last row.
+    m.memory().write8(0xB8000 + 24 * 160 + 1, 0x1E);
+    for (int i = 0; i < 30; ++i) dos.writeConsole("\r\n");
+    EXPECT_EQ(test::bdaByte(m, bda::kCursorPositions + 1), 24);
+    EXPECT_EQ(m.memory().read8(0xB8000), ' ');
+    // 81 characters wrap onto the next row.
+    dos.writeConsole(std::string(81, 'x'));
+    EXPECT_EQ(test::bdaByte(m, bda::kCursorPositions), 1);
+}
+
+TEST(Dos, PrintStringStopsAtDollarAndReturnsIt) {
+    Machine m;
+    const FarPtr text = m.dos().load(std::vector<uint8_t>{'H', 'i', '$', 'X'});
+    const Regs r = call(m, 0x21, Regs{.ax = 0x0900, .dx = text.offset, .ds = text.segment});
+    EXPECT_EQ(r.al(), '$');
+    EXPECT_EQ(m.memory().read8(0xB8000), 'H');
+    EXPECT_EQ(m.memory().read8(0xB8002), 'i');
+    EXPECT_EQ(m.memory().read8(0xB8004), ' ');
+}
+
+TEST(Dos, TerminateUnwindsFromAnyDepthWithItsCode) {
+    Machine m;
+    const FarPtr inner = m.dos().installCode([&](Regs&) { call(m, 0x21, 0x4C2A); });
+    try {
+        Regs r;
+        m.callFar(inner, r);
+        FAIL() << "terminate returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 42);
+    }
+}
+
+TEST(Dos, PrefixCarriesTheCommandTail) {
+    Machine m;
+    m.dos().createProcess("/VGA /W05");
+    const uint16_t psp = call(m, 0x21, 0x6200).bx;
+    const uint32_t base = uint32_t{psp} << 4;
+    EXPECT_EQ(m.memory().read8(base + 0x80), 9);
+    EXPECT_EQ(m.memory().read8(base + 0x81), '/');
+    EXPECT_EQ(m.memory().read8(base + 0x89), '5');
+    EXPECT_EQ(m.memory().read8(base + 0x8A), 0x0D);
+}
+
+TEST(Dos, GetAndSetVector) {
+    Machine m;
+    call(m, 0x21, Regs{.ax = 0x2560, .dx = 0x1234, .ds = 0x5678});
+    const Regs r = call(m, 0x21, 0x3560);
+    EXPECT_EQ(r.es, 0x5678);
+    EXPECT_EQ(r.bx, 0x1234);
+    EXPECT_EQ(m.vector(0x60), (FarPtr{0x5678, 0x1234}));
+}
+
+}  // namespace
+}  // namespace pc
