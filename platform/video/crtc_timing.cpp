@@ -1,5 +1,8 @@
 #include "video/crtc_timing.h"
 
+#include <algorithm>
+#include <array>
+
 #include "video/vga_registers.h"
 
 namespace pc {
@@ -93,27 +96,52 @@ int Beam::lineAt(Nanos t) const {
 std::optional<Nanos> Beam::predict(uint8_t mask, uint8_t value, Nanos from) const {
     mask &= kStatusDisplayDisabled | kStatusVerticalRetrace;
     value &= mask;
-    const int64_t lineDots = timing_.lineDots();
-    const int64_t frameDots = timing_.frameDots();
+    const CrtcTiming& t = timing_;
+    const int64_t lineDots = t.lineDots();
+    const int64_t frameDots = t.frameDots();
+    const int64_t blankStart = int64_t{t.horizontalBlankStart} * t.dotsPerCharacter;
+    const int64_t blankEnd = int64_t{t.horizontalBlankEnd} * t.dotsPerCharacter;
+    const bool wantRetrace = value & kStatusVerticalRetrace;
+    const bool wantBlank = value & kStatusDisplayDisabled;
+
+    // The vertical state is the same on every line between these boundaries, so each band
+    // of lines is judged once; within a line only the horizontal blank changes the status.
+    std::array<int, 5> bounds = {0, t.verticalDisplay, t.verticalRetraceStart, t.verticalRetraceEnd,
+                                 t.verticalTotal};
+    std::sort(bounds.begin(), bounds.end());
+
     const int64_t start = dotAt(from);
     int64_t frameBase = start - start % frameDots;
     int64_t pos = start % frameDots;
-    const int64_t blankStart = int64_t{timing_.horizontalBlankStart} * timing_.dotsPerCharacter;
-    const int64_t blankEnd = int64_t{timing_.horizontalBlankEnd} * timing_.dotsPerCharacter;
-
-    // Within one line the status changes at most at the blank's start and end, so it is
-    // enough to look at the current position and those two points of every line.
-    for (int scanned = 0; scanned <= timing_.verticalTotal + 1; ++scanned) {
-        const int64_t lineStart = pos - pos % lineDots;
-        const int64_t candidates[] = {pos, lineStart + blankStart, lineStart + blankEnd};
-        for (int64_t c : candidates) {
-            if (c < pos || c >= lineStart + lineDots) continue;
-            if ((statusAtDot(c) & mask) == value) return timeOfDot(frameBase + c);
-        }
-        pos = lineStart + lineDots;
-        if (pos >= frameDots) {
-            pos = 0;
-            frameBase += frameDots;
+    for (int frame = 0; frame < 2; ++frame, frameBase += frameDots, pos = 0) {
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+            const int first = bounds[i];
+            const int end = bounds[i + 1];
+            if (first >= end || int64_t{end} * lineDots <= pos) continue;
+            const bool retrace = first >= t.verticalRetraceStart && first < t.verticalRetraceEnd;
+            const bool verticalBlank = first >= t.verticalDisplay;
+            if ((mask & kStatusVerticalRetrace) && retrace != wantRetrace) continue;
+            const int64_t bandStart = std::max(pos, int64_t{first} * lineDots);
+            if (!(mask & kStatusDisplayDisabled)) return timeOfDot(frameBase + bandStart);
+            if (verticalBlank) {
+                if (wantBlank) return timeOfDot(frameBase + bandStart);
+                continue;
+            }
+            // Active lines: blank from blankStart to blankEnd of each line. The answer lies in
+            // the line of bandStart or, failing that, in the next one.
+            for (int64_t lineStart = bandStart - bandStart % lineDots;
+                 lineStart < int64_t{end} * lineDots && lineStart <= bandStart + lineDots; lineStart += lineDots) {
+                const int64_t at = std::max(bandStart, lineStart) - lineStart;
+                if (wantBlank) {
+                    if (at < blankEnd && blankStart < blankEnd) {
+                        return timeOfDot(frameBase + lineStart + std::max(at, blankStart));
+                    }
+                } else if (at < blankStart || at >= blankEnd) {
+                    return timeOfDot(frameBase + lineStart + at);
+                } else if (blankEnd < lineDots) {
+                    return timeOfDot(frameBase + lineStart + blankEnd);
+                }
+            }
         }
     }
     return std::nullopt;

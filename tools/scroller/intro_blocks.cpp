@@ -20,7 +20,9 @@ constexpr uint16_t kDollar = '$';
 constexpr uint16_t kMaxSlideDownStep = 110;
 constexpr uint16_t kSlideUpDistance = 400;
 
-[[noreturn]] void refuse(const std::string& message) { throw content::InputError(message); }
+[[noreturn]] void refuse(const std::string& message) {
+    throw content::InputError(message);
+}
 
 class BlockWriter {
   public:
@@ -55,7 +57,8 @@ std::string glyphName(uint16_t cellOffset) {
             const int offset = (kCellOriginPx + kCellPitchPx * j) * layout::kScreenWidthPx +
                                kCellOriginPx + kCellPitchPx * i;
             if (offset == cellOffset) {
-                return "the glyph of " + content::describeCharacter(static_cast<uint8_t>(kGlyphRows[j][i]));
+                return "the glyph of " +
+                       content::describeCharacter(static_cast<uint8_t>(kGlyphRows[j][i]));
             }
         }
     }
@@ -79,7 +82,8 @@ void checkGlyphsAndBand(const Settings& s, const std::vector<uint16_t>& columnOf
     for (const uint16_t offset : glyphOffsets()) {
         const int x = offset % layout::kScreenWidthPx;
         const int y = offset / layout::kScreenWidthPx;
-        if (x + s.glyphWidth > layout::kScreenWidthPx || y + s.glyphHeight > layout::kScreenHeightPx) {
+        if (x + s.glyphWidth > layout::kScreenWidthPx ||
+            y + s.glyphHeight > layout::kScreenHeightPx) {
             refuse(s.placeOf("glyphWidth") + ": a glyph of " + std::to_string(s.glyphWidth) + "x" +
                    std::to_string(s.glyphHeight) + " pixels at x " + std::to_string(x) + ", y " +
                    std::to_string(y) + " (" + glyphName(offset) +
@@ -162,8 +166,9 @@ void checkScrollText(const ScrollTextSource& text, const Settings& s, uint32_t b
     };
     for (size_t i = 0;; ++i) {
         if (i >= text.bytes.size()) {
-            refuse(text.placeOf(i) + ": the text ends without {RESTART}; the player would read "
-                                     "on past its last byte");
+            refuse(text.placeOf(i) +
+                   ": the text ends without {RESTART}; the player would read "
+                   "on past its last byte");
         }
         const std::string place = text.placeOf(i);
         switch (static_cast<ScrollCode>(text.bytes[i])) {
@@ -223,9 +228,9 @@ void checkScrollText(const ScrollTextSource& text, const Settings& s, uint32_t b
                 }
                 if (to + (end - first) > 256) {
                     refuse(place + ": {COLOUR_COPY " + std::to_string(first) + " " +
-                           std::to_string(end) + " " + std::to_string(to) + "}: " +
-                           std::to_string(end - first) + " colours from " + std::to_string(to) +
-                           " run past colour 255");
+                           std::to_string(end) + " " + std::to_string(to) +
+                           "}: " + std::to_string(end - first) + " colours from " +
+                           std::to_string(to) + " run past colour 255");
                 }
                 i += layout::kCodeParameterBytes;
                 break;
@@ -243,9 +248,9 @@ std::array<uint16_t, config::kGlyphTableEntries> glyphOffsets() {
     std::array<uint16_t, config::kGlyphTableEntries> table{};
     for (int j = 0; j < static_cast<int>(kGlyphRows.size()); ++j) {
         for (int i = 0; kGlyphRows[j][i] != '\0'; ++i) {
-            const auto offset = static_cast<uint16_t>(
-                (kCellOriginPx + kCellPitchPx * j) * layout::kScreenWidthPx + kCellOriginPx +
-                kCellPitchPx * i);
+            const auto offset =
+                static_cast<uint16_t>((kCellOriginPx + kCellPitchPx * j) * layout::kScreenWidthPx +
+                                      kCellOriginPx + kCellPitchPx * i);
             const auto c = static_cast<unsigned char>(kGlyphRows[j][i]);
             table[c] = offset;
             if (c >= 'A' && c <= 'Z') table[c - 'A' + 'a'] = offset;

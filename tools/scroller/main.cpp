@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
         const content::TextScreen exitScreen =
             settings.exitScreen ? content::readTextScreenFile(*settings.exitScreen)
                                 : scroller_tool::defaultExitScreen();
-        const auto font = scroller_tool::buildFontSheet(content::readIndexedPng(options.font),
-                                                        options.font);
+        const auto font =
+            scroller_tool::buildFontSheet(content::readIndexedPng(options.font), options.font);
         const auto picture = scroller_tool::buildPictureBlock(
             content::readIndexedPng(options.picture), options.picture);
         const auto config = scroller_tool::buildIntroConfig(settings, text, exitScreen);

@@ -45,7 +45,8 @@ class Parser {
             } else if (c == '}') {
                 fail(place, "'}' without '{' (write {0x7D} for that byte)");
             } else if (c < 0x20 || c > 0x7E) {
-                fail(place, "only printable ASCII is written as itself; write other bytes as {0xNN}");
+                fail(place,
+                     "only printable ASCII is written as itself; write other bytes as {0xNN}");
             } else {
                 add(c, place);
             }

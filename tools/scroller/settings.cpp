@@ -105,14 +105,25 @@ class LineParser {
                 }
                 if (++i >= text.size()) fail("a quoted string ends in '\\'");
                 switch (text[i]) {
-                    case 'n': piece.push_back(0x0A); break;
-                    case 'r': piece.push_back(0x0D); break;
-                    case 't': piece.push_back(0x09); break;
-                    case '\\': piece.push_back('\\'); break;
-                    case '"': piece.push_back('"'); break;
+                    case 'n':
+                        piece.push_back(0x0A);
+                        break;
+                    case 'r':
+                        piece.push_back(0x0D);
+                        break;
+                    case 't':
+                        piece.push_back(0x09);
+                        break;
+                    case '\\':
+                        piece.push_back('\\');
+                        break;
+                    case '"':
+                        piece.push_back('"');
+                        break;
                     case 'x':
                         if (i + 2 >= text.size()) fail("\\x needs two hexadecimal digits");
-                        piece.push_back(static_cast<uint8_t>(number("0x" + text.substr(i + 1, 2), 0, 255)));
+                        piece.push_back(
+                            static_cast<uint8_t>(number("0x" + text.substr(i + 1, 2), 0, 255)));
                         i += 2;
                         break;
                     default:
@@ -132,7 +143,8 @@ class LineParser {
 template <typename Enum>
 uint8_t effect(const LineParser& parser, const std::string& value,
                const std::map<std::string, Enum>& names) {
-    if (const auto it = names.find(value); it != names.end()) return static_cast<uint8_t>(it->second);
+    if (const auto it = names.find(value); it != names.end())
+        return static_cast<uint8_t>(it->second);
     if (!value.empty() && std::isdigit(static_cast<unsigned char>(value[0]))) {
         return static_cast<uint8_t>(parser.number(value, 0, 255));
     }
@@ -145,8 +157,10 @@ TileOrder tileOrder(const LineParser& parser, const std::string& value) {
     if (const auto named = namedTileOrder(value)) return *named;
     const std::vector<std::string> list = words(value);
     if (list.size() != config::kTileOrderLength) {
-        parser.fail("a tile order is all-zero, rows, columns, spiral or a list of 160 tile "
-                    "numbers; found " + std::to_string(list.size()) + " words");
+        parser.fail(
+            "a tile order is all-zero, rows, columns, spiral or a list of 160 tile "
+            "numbers; found " +
+            std::to_string(list.size()) + " words");
     }
     TileOrder order{};
     for (size_t i = 0; i < list.size(); ++i) {
@@ -237,10 +251,11 @@ std::vector<uint16_t> columnOffsetsOf(const Band& b) {
     for (int c = 0; c < b.widthPx; ++c) {
         int y = b.topPx;
         if (b.shape == Band::Shape::Wave) {
-            y += static_cast<int>(std::lround(
-                b.amplitudePx * std::sin(2.0 * std::numbers::pi * c / b.wavelengthPx)));
+            y += static_cast<int>(
+                std::lround(b.amplitudePx * std::sin(2.0 * std::numbers::pi * c / b.wavelengthPx)));
         }
-        columns.push_back(static_cast<uint16_t>(y * scroller::layout::kScreenWidthPx + b.leftPx + c));
+        columns.push_back(
+            static_cast<uint16_t>(y * scroller::layout::kScreenWidthPx + b.leftPx + c));
     }
     return columns;
 }
@@ -259,22 +274,24 @@ Settings parseSettings(const std::string& text, const std::string& source,
          }},
         {"preEffect",
          [&](const LineParser& p, const std::string& v) {
-             s.preEffect = effect<PreEffect>(p, v, {{"none", PreEffect::None},
-                                                    {"fade", PreEffect::FadeToBlack}});
+             s.preEffect = effect<PreEffect>(
+                 p, v, {{"none", PreEffect::None}, {"fade", PreEffect::FadeToBlack}});
          }},
         {"entryEffect",
          [&](const LineParser& p, const std::string& v) {
-             s.entryEffect = effect<EntryEffect>(p, v, {{"show", EntryEffect::ShowPicture},
-                                                        {"fade", EntryEffect::FadeIn},
-                                                        {"tiles", EntryEffect::RevealTiles},
-                                                        {"slide", EntryEffect::SlideUp}});
+             s.entryEffect = effect<EntryEffect>(p, v,
+                                                 {{"show", EntryEffect::ShowPicture},
+                                                  {"fade", EntryEffect::FadeIn},
+                                                  {"tiles", EntryEffect::RevealTiles},
+                                                  {"slide", EntryEffect::SlideUp}});
          }},
         {"exitEffect",
          [&](const LineParser& p, const std::string& v) {
-             s.exitEffect = effect<ExitEffect>(p, v, {{"none", ExitEffect::None},
-                                                      {"fade", ExitEffect::FadeToBlack},
-                                                      {"tiles", ExitEffect::ClearTiles},
-                                                      {"slide", ExitEffect::SlideDown}});
+             s.exitEffect = effect<ExitEffect>(p, v,
+                                               {{"none", ExitEffect::None},
+                                                {"fade", ExitEffect::FadeToBlack},
+                                                {"tiles", ExitEffect::ClearTiles},
+                                                {"slide", ExitEffect::SlideDown}});
          }},
         {"entrySlideStep",
          [&](const LineParser& p, const std::string& v) {

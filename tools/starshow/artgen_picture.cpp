@@ -34,7 +34,9 @@ struct Colour {
     Colour operator*(const Colour& o) const { return {r * o.r, g * o.g, b * o.b}; }
 };
 
-Colour mix(const Colour& a, const Colour& b, double t) { return a * (1.0 - t) + b * t; }
+Colour mix(const Colour& a, const Colour& b, double t) {
+    return a * (1.0 - t) + b * t;
+}
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
@@ -97,9 +99,9 @@ const Colour kEarthshine{0.020, 0.026, 0.040};
 constexpr double kPlanetX = 238.0;
 constexpr double kPlanetY = 70.0;
 constexpr double kPlanetRadiusPx = 56.0;
-constexpr double kRingTilt = -0.33;      // the rings' long axis, radians from the horizontal
-constexpr double kRingOpening = 0.30;    // minor over major axis of the rings' ellipse
-constexpr double kRingInner = 1.28;      // in planet radii
+constexpr double kRingTilt = -0.33;    // the rings' long axis, radians from the horizontal
+constexpr double kRingOpening = 0.30;  // minor over major axis of the rings' ellipse
+constexpr double kRingInner = 1.28;    // in planet radii
 constexpr double kRingOuter = 2.20;
 
 struct RingFrame {
@@ -112,7 +114,9 @@ RingFrame ringFrame() {
     const double c = std::cos(kRingTilt);
     const double s = std::sin(kRingTilt);
     const double tilt = std::sqrt(1 - kRingOpening * kRingOpening);
-    return {{c, s, 0}, {-s * kRingOpening, c * kRingOpening, tilt}, {s * tilt, -c * tilt, kRingOpening}};
+    return {{c, s, 0},
+            {-s * kRingOpening, c * kRingOpening, tilt},
+            {s * tilt, -c * tilt, kRingOpening}};
 }
 const RingFrame kFrame = ringFrame();
 
@@ -137,8 +141,7 @@ double ringDensity(double r) {
 
 Colour ringColour(double r) {
     const double tone = artgen::fractalNoise(r * 18.0, 307, 3);
-    return mix(Colour{0.62, 0.54, 0.44}, Colour{0.95, 0.89, 0.76}, tone) *
-           (r < 1.46 ? 0.7 : 1.0);
+    return mix(Colour{0.62, 0.54, 0.44}, Colour{0.95, 0.89, 0.76}, tone) * (r < 1.46 ? 0.7 : 1.0);
 }
 
 // True when a point (in planet radii, planet centred) lies in the planet's shadow.
@@ -166,9 +169,18 @@ Colour planetAlbedo(const Vec3& p) {
     const double swirl = fbm2(along * 3.0, latitude * 14.0, 401, 5) - 0.5;
     const double t = 0.5 + 0.5 * latitude + 0.035 * swirl;
     static const std::array<Colour, 13> kBands = {{
-        {0.40, 0.42, 0.48}, {0.62, 0.58, 0.52}, {0.86, 0.74, 0.55}, {0.70, 0.46, 0.28},
-        {0.93, 0.84, 0.64}, {0.78, 0.52, 0.30}, {0.96, 0.88, 0.70}, {0.66, 0.38, 0.22},
-        {0.90, 0.76, 0.54}, {0.80, 0.60, 0.38}, {0.92, 0.82, 0.62}, {0.64, 0.56, 0.50},
+        {0.40, 0.42, 0.48},
+        {0.62, 0.58, 0.52},
+        {0.86, 0.74, 0.55},
+        {0.70, 0.46, 0.28},
+        {0.93, 0.84, 0.64},
+        {0.78, 0.52, 0.30},
+        {0.96, 0.88, 0.70},
+        {0.66, 0.38, 0.22},
+        {0.90, 0.76, 0.54},
+        {0.80, 0.60, 0.38},
+        {0.92, 0.82, 0.62},
+        {0.64, 0.56, 0.50},
         {0.42, 0.44, 0.52},
     }};
     Colour albedo = ramp(kBands, t);
@@ -249,7 +261,7 @@ double craterHeight(double r) {
 }
 
 constexpr Crater kMoonCraters[] = {
-    {-0.35, -0.30, 0.22}, {0.30, 0.15, 0.30}, {-0.10, 0.45, 0.16}, {0.45, -0.45, 0.14},
+    {-0.35, -0.30, 0.22}, {0.30, 0.15, 0.30},  {-0.10, 0.45, 0.16}, {0.45, -0.45, 0.14},
     {-0.55, 0.20, 0.12},  {0.05, -0.05, 0.10}, {0.62, 0.42, 0.12},
 };
 
@@ -261,8 +273,7 @@ Hit moon(double x, double y) {
     const auto heightAt = [](double px, double py) {
         double h = 0.05 * fbm2(px * 6.0, py * 6.0, 503, 4);
         for (const Crater& c : kMoonCraters) {
-            h += 0.12 * c.radius *
-                 craterHeight(std::hypot(px - c.x, py - c.y) / c.radius) / 0.2;
+            h += 0.12 * c.radius * craterHeight(std::hypot(px - c.x, py - c.y) / c.radius) / 0.2;
         }
         return h;
     };
@@ -290,9 +301,9 @@ struct GroundCrater {
     double x, z, radius, depth;
 };
 constexpr GroundCrater kGroundCraters[] = {
-    {-3.2, 3.0, 0.55, 0.30}, {0.9, 3.6, 0.70, 0.30}, {-0.2, 1.45, 0.26, 0.25},
-    {2.6, 5.0, 0.90, 0.28},  {-3.4, 6.5, 1.20, 0.26}, {1.7, 1.9, 0.30, 0.25},
-    {-1.0, 4.6, 0.40, 0.30}, {0.2, 8.0, 1.4, 0.22},  {4.8, 9.0, 1.6, 0.20},
+    {-3.2, 3.0, 0.55, 0.30},   {0.9, 3.6, 0.70, 0.30},  {-0.2, 1.45, 0.26, 0.25},
+    {2.6, 5.0, 0.90, 0.28},    {-3.4, 6.5, 1.20, 0.26}, {1.7, 1.9, 0.30, 0.25},
+    {-1.0, 4.6, 0.40, 0.30},   {0.2, 8.0, 1.4, 0.22},   {4.8, 9.0, 1.6, 0.20},
     {-0.75, 1.18, 0.12, 0.25},
 };
 
@@ -336,8 +347,7 @@ Hit ground(double x, double y) {
         const double turn = face(x - 0.7, y) - face(x + 0.7, y);
         const double ridgeSlope = hillsAbove(x + 1.0) - hillsAbove(x - 1.0);
         const double nearTop = smoothstep(2.5, 0.0, y - (kHorizonY - hills));
-        const double light =
-            std::clamp(0.28 + 2.2 * turn + nearTop * 0.25 * ridgeSlope, 0.04, 1.0);
+        const double light = std::clamp(0.28 + 2.2 * turn + nearTop * 0.25 * ridgeSlope, 0.04, 1.0);
         const double depth = (kHorizonY - y) / std::max(hills, 1.0);
         return {Colour{0.52, 0.51, 0.53} * (light * (0.7 + 0.3 * depth)) + kEarthshine, 1.0};
     }
@@ -401,7 +411,8 @@ std::optional<Hit> dome(const Dome& d, double x, double y, bool withBuildings) {
     const Vec3 normal{u, -v, std::sqrt(std::max(0.0, 1.0 - u * u - v * v))};
     const double fresnel = std::pow(1.0 - normal.z, 2.5);
     const double highlight = std::pow(std::max(0.0, normal.dot(kSun)), 24.0);
-    Colour inside = Colour{0.05, 0.09, 0.13} + Colour{0.30, 0.22, 0.10} * std::max(0.0, v < 0.5 ? 0.5 - v : 0.0);
+    Colour inside = Colour{0.05, 0.09, 0.13} +
+                    Colour{0.30, 0.22, 0.10} * std::max(0.0, v < 0.5 ? 0.5 - v : 0.0);
     if (withBuildings) {
         if (const auto building = buildingInside(x, y)) inside = *building;
     }
@@ -418,7 +429,8 @@ std::optional<Hit> dome(const Dome& d, double x, double y, bool withBuildings) {
 Colour cylinderShade(double across, const Colour& albedo) {
     const double nx = std::clamp(across * 2.0 - 1.0, -1.0, 1.0);
     const double light = std::max(0.0, -nx * 0.75 + 0.35);
-    return albedo * (0.06 + light) + Colour{1, 1, 1} * std::pow(std::max(0.0, -nx * 0.9), 18.0) * 0.4;
+    return albedo * (0.06 + light) +
+           Colour{1, 1, 1} * std::pow(std::max(0.0, -nx * 0.9), 18.0) * 0.4;
 }
 
 // The rocket on its pad, nose up.
@@ -528,9 +540,9 @@ std::optional<Hit> corridor(double x, double y) {
 
 // Everything in front of the sky, nearest first.
 Hit scene(double x, double y) {
-    for (const auto& part : {rocket(x, y), gantryArm(x, y), gantry(x, y), pad(x, y),
-                             dome(kBigDome, x, y, true), dome(kSmallDome, x, y, false),
-                             corridor(x, y), mast(x, y)}) {
+    for (const auto& part :
+         {rocket(x, y), gantryArm(x, y), gantry(x, y), pad(x, y), dome(kBigDome, x, y, true),
+          dome(kSmallDome, x, y, false), corridor(x, y), mast(x, y)}) {
         if (part) return *part;
     }
     if (const Hit g = ground(x, y); g.coverage > 0) return g;
@@ -602,10 +614,11 @@ void addFixedStars(Rendered& image) {
             const size_t i = static_cast<size_t>(y) * kWidthPx + x;
             if (image.covered[i]) continue;
             const double chance = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 801);
-            if (chance > 0.0045) continue;
-            const double brightness = 0.25 + 0.5 * random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 802);
+            if (chance > 0.003) continue;
+            const double brightness =
+                0.25 + 0.5 * random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 802);
             const double hue = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 803);
-            const Colour tint = hue < 0.4 ? Colour{0.75, 0.85, 1.0}
+            const Colour tint = hue < 0.4    ? Colour{0.75, 0.85, 1.0}
                                 : hue < 0.75 ? Colour{1.0, 0.95, 0.85}
                                              : Colour{1.0, 0.80, 0.65};
             image.colours[i] = tint * brightness;
@@ -662,7 +675,9 @@ std::vector<Rgb6> choosePalette(const Rendered& image, size_t count) {
         Box box = boxes[best];
         std::sort(colours.begin() + static_cast<long>(box.begin),
                   colours.begin() + static_cast<long>(box.end),
-                  [bestChannel](const Rgb6& a, const Rgb6& b) { return a[bestChannel] < b[bestChannel]; });
+                  [bestChannel](const Rgb6& a, const Rgb6& b) {
+                      return a[bestChannel] < b[bestChannel];
+                  });
         const size_t middle = (box.begin + box.end) / 2;
         boxes[best] = {box.begin, middle};
         boxes.push_back({middle, box.end});
@@ -683,7 +698,8 @@ std::vector<Rgb6> choosePalette(const Rendered& image, size_t count) {
             double nearestDistance = 1e9;
             for (size_t k = 0; k < centres.size(); ++k) {
                 double d = 0;
-                for (int c = 0; c < 3; ++c) d += (colour[c] - centres[k][c]) * (colour[c] - centres[k][c]);
+                for (int c = 0; c < 3; ++c)
+                    d += (colour[c] - centres[k][c]) * (colour[c] - centres[k][c]);
                 if (d < nearestDistance) {
                     nearestDistance = d;
                     nearest = k;
@@ -699,17 +715,21 @@ std::vector<Rgb6> choosePalette(const Rendered& image, size_t count) {
     }
     std::vector<Rgb6> palette;
     for (const auto& centre : centres) {
-        palette.push_back({static_cast<int>(std::lround(centre[0])), static_cast<int>(std::lround(centre[1])),
+        palette.push_back({static_cast<int>(std::lround(centre[0])),
+                           static_cast<int>(std::lround(centre[1])),
                            static_cast<int>(std::lround(centre[2]))});
     }
     return palette;
 }
 
-uint8_t to8Bit(int v6) { return static_cast<uint8_t>((v6 << 2) | (v6 >> 4)); }
+uint8_t to8Bit(int v6) {
+    return static_cast<uint8_t>((v6 << 2) | (v6 >> 4));
+}
 
 // 4x4 Bayer thresholds, -0.5 to 0.5.
 double bayer(int x, int y) {
-    static constexpr int kMatrix[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kMatrix[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (kMatrix[y & 3][x & 3] + 0.5) / 16.0 - 0.5;
 }
 
@@ -719,8 +739,10 @@ content::IndexedImage quantise(const Rendered& image) {
     content::IndexedImage out;
     out.width = kWidthPx;
     out.height = kHeightPx;
-    out.palette = {{0, 0, 0}, {to8Bit(63), to8Bit(63), to8Bit(63)},
-                   {to8Bit(48), to8Bit(48), to8Bit(48)}, {to8Bit(30), to8Bit(30), to8Bit(30)}};
+    out.palette = {{0, 0, 0},
+                   {to8Bit(63), to8Bit(63), to8Bit(63)},
+                   {to8Bit(48), to8Bit(48), to8Bit(48)},
+                   {to8Bit(30), to8Bit(30), to8Bit(30)}};
     for (const Rgb6& c : chosen) out.palette.push_back({to8Bit(c[0]), to8Bit(c[1]), to8Bit(c[2])});
     out.pixels.assign(kWidthPx * kHeightPx, 0);
     constexpr double kDitherSteps = 1.6;  // in 6-bit units

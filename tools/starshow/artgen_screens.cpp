@@ -78,7 +78,7 @@ constexpr uint8_t kDoubleTeeRight = 0xb9;
 
 // Rows and columns count from 1 on a page.
 class Page {
-public:
+  public:
     void put(int row, int column, uint8_t character, uint8_t attribute) {
         if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
         screen_.put(row - 1, column - 1, character, attribute);
@@ -100,22 +100,33 @@ public:
     }
     void fill(int top, int left, int bottom, int right, uint8_t character, uint8_t attribute) {
         for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column) put(row, column, character, attribute);
+            for (int column = left; column <= right; ++column)
+                put(row, column, character, attribute);
         }
     }
     const TextScreen& screen() const { return screen_; }
 
-private:
+  private:
     TextScreen screen_;
 };
 
 // ---- Pixels of half a cell ---------------------------------------------------------------
 
+// How bright each attribute colour looks, to decide which of two bright pixels gives way.
+constexpr std::array<int, 16> kLuminance = {0, 2, 5, 7, 3, 4, 6, 10, 6, 8, 12, 13, 9, 10, 14, 15};
+
 // Two pixels stacked in one cell, drawn with half blocks. Cells where both are black are left
 // alone. A bright colour (8-15) can only be a foreground, so when both pixels are bright the
-// lower one is dimmed to its dark counterpart.
+// darker one is dimmed to its dark counterpart.
 void putPixels(Page& page, int row, int column, uint8_t upper, uint8_t lower) {
     if (upper == kBlack && lower == kBlack) return;
+    if (upper >= 8 && lower >= 8 && upper != lower) {
+        if (kLuminance[upper] < kLuminance[lower]) {
+            upper &= 0x07;
+        } else {
+            lower &= 0x07;
+        }
+    }
     if (upper == lower) {
         page.put(row, column, kFullBlock, on(upper, kBlack));
     } else if (upper == kBlack) {
@@ -124,10 +135,8 @@ void putPixels(Page& page, int row, int column, uint8_t upper, uint8_t lower) {
         page.put(row, column, kUpperHalf, on(upper, kBlack));
     } else if (lower < 8) {
         page.put(row, column, kUpperHalf, on(upper, lower));
-    } else if (upper < 8) {
-        page.put(row, column, kLowerHalf, on(lower, upper));
     } else {
-        page.put(row, column, kUpperHalf, on(upper, lower & 0x07));
+        page.put(row, column, kLowerHalf, on(lower, upper));
     }
 }
 
@@ -142,8 +151,8 @@ void sprinkleStars(Page& page, int top, int bottom, uint32_t seed, double densit
                 (page.attributeAt(row, column) & 0x70) != 0) {
                 continue;
             }
-            const double chance = artgen::random01(static_cast<uint32_t>(column),
-                                                   static_cast<uint32_t>(row), seed);
+            const double chance =
+                artgen::random01(static_cast<uint32_t>(column), static_cast<uint32_t>(row), seed);
             if (chance > density) continue;
             const double kind = artgen::random01(static_cast<uint32_t>(column),
                                                  static_cast<uint32_t>(row), seed + 1);
@@ -205,8 +214,7 @@ constexpr Glyph glyphFor(char letter) {
 void drawTitle(Page& page, int topRow, std::string_view word,
                const std::array<uint8_t, kGlyphHeight>& shades, uint8_t shadow) {
     constexpr int kGapColumns = 1;
-    const int width =
-        static_cast<int>(word.size()) * (kGlyphWidth + kGapColumns) - kGapColumns;
+    const int width = static_cast<int>(word.size()) * (kGlyphWidth + kGapColumns) - kGapColumns;
     const int left = (kScreenColumns - width) / 2 + 1;
     const auto inLetter = [&](int px, int py) {
         if (px < 0 || py < 0 || py >= kGlyphHeight) return false;
@@ -237,38 +245,35 @@ void drawTitle(Page& page, int topRow, std::string_view word,
 
 // The planet's colour at a point, or black for open space. x and y are in planet radii.
 uint8_t planetPixel(double x, double y) {
-    constexpr double kTilt = -0.30;
-    constexpr double kOpening = 0.30;
+    constexpr double kTilt = -0.26;
+    constexpr double kOpening = 0.24;
     const double u = x * std::cos(kTilt) + y * std::sin(kTilt);
     const double w = (-x * std::sin(kTilt) + y * std::cos(kTilt)) / kOpening;
     const double ringR = std::hypot(u, w);
-    const bool inRing = ringR > 1.35 && ringR < 1.95 && !(ringR > 1.68 && ringR < 1.76);
-    const bool ringBright = ringR < 1.68;
+    const bool inRing = ringR > 1.30 && ringR < 1.92 && !(ringR > 1.62 && ringR < 1.70);
+    const uint8_t ringColour = ringR < 1.62 ? kWhite : kLightGrey;
     const double d2 = x * x + y * y;
-    const auto ring = [&](bool shadowed) -> uint8_t {
-        if (shadowed) return kDarkGrey;
-        return ringBright ? kWhite : kLightGrey;
-    };
     if (d2 < 1.0) {
-        if (inRing && w > 0) return ring(false);  // the near side of the rings
+        if (inRing && w > 0) return ringColour;  // the near side of the rings
         const double z = std::sqrt(1.0 - d2);
-        const double light = std::max(0.0, -0.62 * x - 0.42 * y + 0.66 * z);
+        const double light = -0.62 * x - 0.45 * y + 0.64 * z;
         const double latitude = -x * std::sin(kTilt) + y * std::cos(kTilt);
-        // Pale and rusty belts, with the rings' shadow just above the equator.
-        const int band = static_cast<int>(std::floor(latitude * 3.0 + 10.5)) % 3;
-        const bool ringShadow = latitude > -0.32 && latitude < -0.2 && x > -0.35;
-        const double lit = ringShadow ? light * 0.4 : light;
-        static constexpr uint8_t kBelts[3][3] = {
-            {kWhite, kYellow, kBrown}, {kYellow, kBrown, kRed}, {kLightRed, kRed, kRed}};
-        if (lit > 0.60) return kBelts[band][0];
-        if (lit > 0.35) return kBelts[band][1];
-        if (lit > 0.12) return kBelts[band][2];
-        if (lit > 0.02) return kDarkGrey;
-        return kBlack;
+        // Belts from north to south, each with its sunlit and its shaded colour.
+        static constexpr uint8_t kBelts[][2] = {
+            {kLightRed, kRed}, {kYellow, kBrown}, {kBrown, kRed}, {kYellow, kBrown},
+            {kLightRed, kRed}, {kYellow, kBrown}, {kBrown, kRed}};
+        const int belt = std::clamp(static_cast<int>((latitude + 1.0) * 3.5), 0, 6);
+        // The rings' shadow falls across the planet just above its equator.
+        const bool ringShadow = latitude > -0.36 && latitude < -0.22 && x > -0.45;
+        if (light > 0.93 && !ringShadow) return kWhite;  // the glint of the sun
+        if (light > 0.40 && !ringShadow) return kBelts[belt][0];
+        if (light > 0.08) return kBelts[belt][1];
+        return kDarkGrey;
     }
     if (inRing) {
-        // Behind the planet the rings lie in its shadow on the side away from the sun.
-        return ring(w < 0 && u > 0.0 && std::fabs(u) < 1.2);
+        // Behind the planet, on the side away from the sun, the rings lie in its shadow.
+        const bool shadowed = w < 0 && u > 0.0 && u < 1.05;
+        return shadowed ? static_cast<uint8_t>(kDarkGrey) : ringColour;
     }
     return kBlack;
 }
@@ -398,7 +403,7 @@ Page layOutPromptPage() {
 Page layOutClosingPage() {
     Page page;
     sprinkleStars(page, 1, 19, 911, 0.04);
-    drawPlanet(page, 1, 1, 38, 19, 9.5);
+    drawPlanet(page, 1, 1, 38, 18, 10.5);
 
     constexpr int kLeft = 39, kRight = 78, kTop = 2, kBottom = 17;
     page.fill(kTop, kLeft, kBottom, kRight, ' ', on(kLightGrey, kBlack));

@@ -31,13 +31,11 @@ PictureBlocks buildPictureBlocks(const content::IndexedImage& image, const std::
                                   " pixels; it must be exactly 320x200");
     }
     if (image.palette.size() > kPaletteBytes / 3) {
-        throw content::InputError(source + ": palette has " +
-                                  std::to_string(image.palette.size()) +
+        throw content::InputError(source + ": palette has " + std::to_string(image.palette.size()) +
                                   " entries; at most 256 fit the VGA DAC");
     }
     if (image.palette.size() < kReservedColours.size()) {
-        throw content::InputError(source + ": palette has " +
-                                  std::to_string(image.palette.size()) +
+        throw content::InputError(source + ": palette has " + std::to_string(image.palette.size()) +
                                   " entries; entries 0 to 3 are needed for the background and "
                                   "the three star colours");
     }
@@ -54,8 +52,8 @@ PictureBlocks buildPictureBlocks(const content::IndexedImage& image, const std::
                                               blocks.palette[entry * 3 + 1],
                                               blocks.palette[entry * 3 + 2]};
         if (found != kReservedColours[entry]) {
-            throw content::InputError(source + ": palette entry " + std::to_string(entry) +
-                                      " is " + colourText(found) + " in 6-bit DAC values; it is " +
+            throw content::InputError(source + ": palette entry " + std::to_string(entry) + " is " +
+                                      colourText(found) + " in 6-bit DAC values; it is " +
                                       kReservedRoles[entry] + " and must be " +
                                       colourText(kReservedColours[entry]));
         }

@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "--closing SCREEN(.ans|.bin) --out-dir DIR";
 
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

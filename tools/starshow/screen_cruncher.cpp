@@ -28,7 +28,7 @@ bool untouchedByDecoder(const content::TextScreen& screen, int row, int column) 
 }
 
 class Cruncher {
-public:
+  public:
     void row(const content::TextScreen& screen, int row) {
         int end = kScreenColumns;
         while (end > 0 && untouchedByDecoder(screen, row, end - 1)) --end;
@@ -49,7 +49,7 @@ public:
 
     std::vector<uint8_t> take() { return std::move(out_); }
 
-private:
+  private:
     void setAttribute(uint8_t wanted) {
         if ((wanted & kForegroundBits) != (attribute_ & kForegroundBits)) {
             out_.push_back(wanted & kForegroundBits);
@@ -127,11 +127,11 @@ std::vector<uint8_t> crunchScreenChecked(const content::TextScreen& screen,
                 decoded.attribute(row, column) == screen.attribute(row, column)) {
                 continue;
             }
-            throw content::InputError(
-                source + ": row " + std::to_string(row + 1) + ", column " +
-                std::to_string(column + 1) + ": the crunched screen decodes to " +
-                describeCell(decoded, row, column) + " instead of " +
-                describeCell(screen, row, column));
+            throw content::InputError(source + ": row " + std::to_string(row + 1) + ", column " +
+                                      std::to_string(column + 1) +
+                                      ": the crunched screen decodes to " +
+                                      describeCell(decoded, row, column) + " instead of " +
+                                      describeCell(screen, row, column));
         }
     }
     return crunched;

@@ -8,13 +8,13 @@
 // row and column; convex block corners are cut to round the shapes.
 
 #include <array>
+#include <iostream>
 #include <stdexcept>
 #include <string>
-#include <iostream>
 #include <string_view>
 
-#include "glyph_colours.h"
 #include "content/indexed_image.h"
+#include "glyph_colours.h"
 
 namespace {
 
@@ -74,10 +74,10 @@ constexpr Glyph kGlyphs[] = {
     {'9', {".#####.", "##...##", "##...##", ".######", ".....##", ".....##", ".#####."}},
     {'!', {"..###..", "..###..", "..###..", "..###..", "..###..", ".......", "..###.."}},
     {'?', {".#####.", "##...##", ".....##", "...###.", "..##...", ".......", "..##..."}},
-    {'*', {".......", "##.#.##", ".#####.", "#######", ".#####.", "##.#.##", "......."}},
+    {'*', {".......", ".#.#.#.", "..###..", "#######", "..###..", ".#.#.#.", "......."}},
     {'(', {"...##..", "..##...", ".##....", ".##....", ".##....", "..##...", "...##.."}},
     {')', {"..##...", "...##..", "....##.", "....##.", "....##.", "...##..", "..##..."}},
-    {',', {".......", ".......", ".......", ".......", "..###..", "..###..", "..##..."}},
+    {',', {".......", ".......", ".......", "..###..", "..###..", "...##..", "..##..."}},
     {'.', {".......", ".......", ".......", ".......", ".......", "..###..", "..###.."}},
     {' ', {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
 };
@@ -85,7 +85,7 @@ constexpr Glyph kGlyphs[] = {
 
 // The cell of each character, in the order the sheet holds them.
 constexpr std::array<std::string_view, 4> kSheetRows = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ",
-                                                       "0123456789!?", "*(),. "};
+                                                        "0123456789!?", "*(),. "};
 
 const Glyph& glyphOf(char c) {
     for (const Glyph& g : kGlyphs) {
@@ -113,7 +113,9 @@ bool inked(const Glyph& g, int x, int y) {
     return blockSet(g, bx + dx, by) || blockSet(g, bx, by + dy) || blockSet(g, bx + dx, by + dy);
 }
 
-uint8_t bodyColour(int y) { return static_cast<uint8_t>(2 + 2 * (y * kBodyColours / kGlyphPx)); }
+uint8_t bodyColour(int y) {
+    return static_cast<uint8_t>(2 + 2 * (y * kBodyColours / kGlyphPx));
+}
 
 void drawGlyph(content::IndexedImage& sheet, const Glyph& g, int cellX, int cellY) {
     const int left = cellX + kGlyphInsetPx;
@@ -149,7 +151,8 @@ content::IndexedImage draw() {
     sheet.palette = palette.entries();
     for (size_t j = 0; j < kSheetRows.size(); ++j) {
         for (size_t i = 0; i < kSheetRows[j].size(); ++i) {
-            drawGlyph(sheet, glyphOf(kSheetRows[j][i]), kCellOriginPx + kCellPx * static_cast<int>(i),
+            drawGlyph(sheet, glyphOf(kSheetRows[j][i]),
+                      kCellOriginPx + kCellPx * static_cast<int>(i),
                       kCellOriginPx + kCellPx * static_cast<int>(j));
         }
     }

@@ -32,7 +32,7 @@ constexpr double kVanishX = 160.0;
 constexpr double kSunX = 160.0;
 constexpr double kSunY = 84.0;
 constexpr double kSunRadiusPx = 46.0;
-constexpr double kFloorScale = 140.0;   // floor distance times rows below the horizon
+constexpr double kFloorScale = 140.0;  // floor distance times rows below the horizon
 constexpr double kGridColumnPx = 0.4;  // lateral grid spacing relative to row spacing
 
 // The sign: its face is the band, the frame lies around it.
@@ -99,8 +99,8 @@ std::optional<uint8_t> starPixel(const Palette& p, int x, int y) {
     if (random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 5) > 0.008 * fade) {
         return std::nullopt;
     }
-    return shade(p.stars, random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 6) * fade,
-                 x, y);
+    return shade(p.stars, random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 6) * fade, x,
+                 y);
 }
 
 // Horizontal gaps across the lower half of the sun, thicker towards the horizon.
@@ -156,14 +156,21 @@ std::optional<uint8_t> cityPixel(const Palette& p, int x, int y) {
         const int wy = y - b->top - 3;
         const bool windowCell = wx >= 0 && x < b->right - 2 && wy >= 0 && wx % 3 == 0 && wy % 4 < 2;
         if (windowCell) {
-            const double lit = random01(static_cast<uint32_t>(x / 3), static_cast<uint32_t>(wy / 4), 31);
+            const double lit =
+                random01(static_cast<uint32_t>(x / 3), static_cast<uint32_t>(wy / 4), 31);
             if (lit > 0.45) {
-                return shade(p.windows, 0.2 + 0.8 * random01(static_cast<uint32_t>(x / 3), static_cast<uint32_t>(wy / 4), 32), x, y);
+                return shade(p.windows,
+                             0.2 + 0.8 * random01(static_cast<uint32_t>(x / 3),
+                                                  static_cast<uint32_t>(wy / 4), 32),
+                             x, y);
             }
         }
         // Lit from the sun's side: a lighter edge facing the middle.
-        const bool rim = (b->right <= kSunX && x == b->right - 1) || (b->left >= kSunX && x == b->left);
-        return shade(p.nearBody, rim ? 0.9 : 0.15 + 0.5 * (y - b->top) / (kHorizonY - b->top + 1.0) * 0.0, x, y);
+        const bool rim =
+            (b->right <= kSunX && x == b->right - 1) || (b->left >= kSunX && x == b->left);
+        return shade(p.nearBody,
+                     rim ? 0.9 : 0.15 + 0.5 * (y - b->top) / (kHorizonY - b->top + 1.0) * 0.0, x,
+                     y);
     }
     const Building far = farBuilding(x);
     if (y >= far.top && x > far.left) {
@@ -181,7 +188,9 @@ std::optional<uint8_t> cityPixel(const Palette& p, int x, int y) {
 
 // Distance along the floor of the edge between screen rows y - 1 and y: grid rows lie at whole
 // distances, grid columns at whole lateral positions.
-double floorDistance(double edgeY) { return kFloorScale / (edgeY - kHorizonY); }
+double floorDistance(double edgeY) {
+    return kFloorScale / (edgeY - kHorizonY);
+}
 
 uint8_t floorPixel(const Palette& p, int x, int y) {
     const double depth = (y + 0.5 - kHorizonY) / (kHeightPx - kHorizonY);  // 0 far, 1 near
@@ -225,15 +234,20 @@ std::optional<uint8_t> signPixel(const Palette& p, int x, int y) {
     if (x < left || x > right || y < top || y > bottom) return std::nullopt;
     // A bevelled chrome frame: lit from above, its outer and inner edges dark.
     const int fromOutside = std::min({x - left, right - x, y - top, bottom - y});
-    if (fromOutside == 0 || fromOutside == kFrameWidthPx - 1) return static_cast<uint8_t>(p.frame.first);
-    const bool upperOrLeft = (y - top) < (bottom - y) ? (y - top) <= (right - x) : (x - left) < (bottom - y);
+    if (fromOutside == 0 || fromOutside == kFrameWidthPx - 1)
+        return static_cast<uint8_t>(p.frame.first);
+    const bool upperOrLeft =
+        (y - top) < (bottom - y) ? (y - top) <= (right - x) : (x - left) < (bottom - y);
     const double vertical = 1.0 - static_cast<double>(y - top) / (bottom - top);
     double t = 0.35 + 0.5 * vertical + (upperOrLeft ? 0.15 : -0.2) + 0.08 * (fromOutside - 2);
     // Rivets near the corners.
-    constexpr int kRivets[][2] = {{kFaceLeft - 3, kFaceTop - 3}, {kFaceRight + 3, kFaceTop - 3},
-                                  {kFaceLeft - 3, kFaceBottom + 3}, {kFaceRight + 3, kFaceBottom + 3}};
+    constexpr int kRivets[][2] = {{kFaceLeft - 3, kFaceTop - 3},
+                                  {kFaceRight + 3, kFaceTop - 3},
+                                  {kFaceLeft - 3, kFaceBottom + 3},
+                                  {kFaceRight + 3, kFaceBottom + 3}};
     for (const auto& rivet : kRivets) {
-        if (std::abs(x - rivet[0]) + std::abs(y - rivet[1]) <= 1) t = x == rivet[0] && y == rivet[1] ? 1.0 : 0.2;
+        if (std::abs(x - rivet[0]) + std::abs(y - rivet[1]) <= 1)
+            t = x == rivet[0] && y == rivet[1] ? 1.0 : 0.2;
     }
     return shade(p.frame, t, x, y);
 }
