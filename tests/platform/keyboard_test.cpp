@@ -45,7 +45,9 @@ TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
             const int seen = peek.zero ? -1 : peek.ax;
             EXPECT_EQ(seen, expected) << std::hex << int(c.key.code) << (c.key.extended ? " E0" : "")
                                       << " enhanced " << enhanced;
-            if (expected >= 0) EXPECT_EQ(call(m, 0x16, enhanced ? 0x1000 : 0x0000).ax, expected);
+            if (expected >= 0) {
+                EXPECT_EQ(call(m, 0x16, enhanced ? 0x1000 : 0x0000).ax, expected);
+            }
         }
     }
 }
