@@ -103,15 +103,12 @@ private:
 
     // Copies the text block up to and including its 63h 00h terminator, wherever it lies.
     void copyTextScreen() {
-        uint8_t previous = 0xFF;
+        uint8_t previous = 0xFF;  // no byte before the first
         for (uint16_t i = 0;; ++i) {
             const uint8_t byte = mem_.read8(pc::FarPtr{text_.segment, static_cast<uint16_t>(text_.offset + i)});
             mem_.write8(pc::FarPtr{kTextSegment, i}, byte);
+            if (previous == kTerminatorFirst && byte == kTerminatorSecond) break;
             regs_.setAl(byte);
-            if (i > 0 && previous == kTerminatorFirst && byte == kTerminatorSecond) {
-                regs_.setAl(previous);
-                break;
-            }
             previous = byte;
         }
     }

@@ -74,6 +74,7 @@ private:
     uint8_t readDecoded(uint32_t offset, bool sideEffects);
     void writeDecoded(uint32_t offset, uint8_t value);
     void writeCrtc(uint8_t index, uint8_t value);
+    std::array<uint8_t, 16> attributeColourEntries() const;
     void renderText(Frame& frame);
     void renderGraphics256(Frame& frame);
     void renderPlanar(Frame& frame);

@@ -34,8 +34,23 @@ Scan scanFor(int line, int lineCompare, int linesPerRow) {
 
 }  // namespace
 
+std::array<uint8_t, 16> Vga::attributeColourEntries() const {
+    // Each of the 16 colours goes through its palette register; colour select supplies the
+    // top bits of the DAC entry (bits 4-5 too when P5/P4 select is on).
+    const uint8_t modeControl = attribute_[kAttributeModeControl];
+    const uint8_t select = attribute_[kAttributeColourSelect];
+    std::array<uint8_t, 16> entries{};
+    for (int c = 0; c < 16; ++c) {
+        const uint8_t pal = attribute_[c];
+        const uint8_t low = (modeControl & kModeControlP54Select)
+                                ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
+                                : static_cast<uint8_t>(pal & 0x3F);
+        entries[c] = static_cast<uint8_t>((low | ((select & 0x0C) << 4)) & pelMask_);
+    }
+    return entries;
+}
+
 void Vga::render(Frame& frame) {
-    const CrtcTiming& timing = beam_.timing();
     for (int i = 0; i < 256; ++i) {
         frame.palette[i] = Rgb{dacTo8Bit(dac_.component(i, 0)), dacTo8Bit(dac_.component(i, 1)),
                                dacTo8Bit(dac_.component(i, 2))};
@@ -57,7 +72,6 @@ void Vga::render(Frame& frame) {
         std::fill(frame.pixels.begin(), frame.pixels.end(), 0);
         frame.palette[0] = Rgb{};
     }
-    (void)timing;
 }
 
 void Vga::renderGraphics256(Frame& frame) {
@@ -92,11 +106,7 @@ void Vga::renderPlanar(Frame& frame) {
     const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 2;
     const int compare = lineCompare();
     const uint8_t planeEnable = attribute_[kAttributePlaneEnable] & 0x0F;
-    std::array<uint8_t, 16> colour{};
-    const uint8_t select = attribute_[kAttributeColourSelect];
-    for (int c = 0; c < 16; ++c) {
-        colour[c] = static_cast<uint8_t>(((attribute_[c] & 0x3F) | ((select & 0x0C) << 4)) & pelMask_);
-    }
+    const std::array<uint8_t, 16> colour = attributeColourEntries();
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y * linesPerRow, compare, linesPerRow);
         const uint32_t base = (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * pitch;
@@ -125,15 +135,7 @@ void Vga::renderText(Frame& frame) {
     const bool lineGraphics = modeControl & kModeControlLineGraphics;
     const bool blinkVisible = (frames_ / kBlinkFrames) % 2 == 0;
     const bool cursorVisible = (frames_ / kCursorFrames) % 2 == 0;
-    const uint8_t select = attribute_[kAttributeColourSelect];
-    std::array<uint8_t, 16> colour{};
-    for (int c = 0; c < 16; ++c) {
-        const uint8_t pal = attribute_[c];
-        const uint8_t low = (modeControl & kModeControlP54Select)
-                                ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
-                                : static_cast<uint8_t>(pal & 0x3F);
-        colour[c] = static_cast<uint8_t>((low | ((select & 0x0C) << 4)) & pelMask_);
-    }
+    const std::array<uint8_t, 16> colour = attributeColourEntries();
     const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 2;  // cells per row
     const int compare = lineCompare();
     const bool cursorOn = !(crtc(Crtc::CursorStart) & kCursorDisable) && cursorVisible;
@@ -189,17 +191,11 @@ std::optional<TextSnapshot> Vga::textSnapshot() {
     const uint32_t rel = (cursorAt - start) & 0xFFFF;
     snap.cursorRow = static_cast<int>(rel / pitch);
     snap.cursorColumn = static_cast<int>(rel % pitch);
-    const uint8_t modeControl = attribute_[kAttributeModeControl];
-    snap.blinkEnabled = modeControl & kModeControlBlink;
-    const uint8_t select = attribute_[kAttributeColourSelect];
+    snap.blinkEnabled = attribute_[kAttributeModeControl] & kModeControlBlink;
+    const std::array<uint8_t, 16> entries = attributeColourEntries();
     for (int c = 0; c < 16; ++c) {
-        const uint8_t pal = attribute_[c];
-        const uint8_t low = (modeControl & kModeControlP54Select)
-                                ? static_cast<uint8_t>((pal & 0x0F) | ((select & 0x03) << 4))
-                                : static_cast<uint8_t>(pal & 0x3F);
-        const int entry = (low | ((select & 0x0C) << 4)) & pelMask_;
-        snap.colours[c] = Rgb{dacTo8Bit(dac_.component(entry, 0)), dacTo8Bit(dac_.component(entry, 1)),
-                              dacTo8Bit(dac_.component(entry, 2))};
+        snap.colours[c] = Rgb{dacTo8Bit(dac_.component(entries[c], 0)), dacTo8Bit(dac_.component(entries[c], 1)),
+                              dacTo8Bit(dac_.component(entries[c], 2))};
     }
     return snap;
 }
