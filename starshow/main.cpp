@@ -1,0 +1,8 @@
+#include "app/run_program.h"
+#include "starshow/starshow.h"
+
+int main(int argc, char** argv) {
+    const pc::ProgramInfo program{
+        "starshow", [](pc::Machine& m) { starshow::run(m, starshow::builtInBlocks()); }};
+    return pc::runProgram(program, argc, argv);
+}
