@@ -3,14 +3,15 @@
 #include "core/machine.h"
 #include "dos/dos.h"
 #include "picshow_blocks.h"
+#include "video/vga_registers.h"
 
 namespace picshow {
 
 namespace {
 
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kDisplayDisabled = 0x01;
-constexpr uint8_t kVerticalRetrace = 0x08;
+constexpr uint16_t kInputStatusPort = pc::vga::kInputStatus1Port;
+constexpr uint8_t kDisplayDisabled = pc::vga::kStatusDisplayDisabled;
+constexpr uint8_t kVerticalRetrace = pc::vga::kStatusVerticalRetrace;
 constexpr uint16_t kGraphicsSegment = 0xA000;
 constexpr uint16_t kTextSegment = 0xB800;
 constexpr uint16_t kPaletteBytes = 768;

@@ -1,31 +1,25 @@
 #include "scroller/screen.h"
 
 #include "core/machine.h"
+#include "video/vga_registers.h"
 
 namespace scroller {
 namespace {
+
+using pc::vga::Crtc;
+using pc::vga::kCrtcDataPort;
+using pc::vga::kCrtcIndexPort;
+using pc::vga::kDacDataPort;
+using pc::vga::kDacWriteIndexPort;
+using pc::vga::kInputStatus1Port;
+using pc::vga::kMaxScanLineCompare9;
+using pc::vga::kOverflowLineCompare8;
+using pc::vga::kStatusVerticalRetrace;
 
 constexpr uint8_t kVideoBios = 0x10;
 constexpr uint16_t kWriteDacBlock = 0x1012;
 constexpr uint16_t kReadDacBlock = 0x1017;
 constexpr uint16_t kDacRegisters = 256;
-
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kCrtcIndexPort = 0x3D4;
-constexpr uint16_t kCrtcDataPort = 0x3D5;
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-
-enum class Crtc : uint8_t {
-    Overflow = 0x07,
-    MaxScanLine = 0x09,
-    StartAddressHigh = 0x0C,
-    StartAddressLow = 0x0D,
-    LineCompare = 0x18,
-};
-constexpr uint8_t kOverflowLineCompare8 = 0x10;
-constexpr uint8_t kMaxScanLineCompare9 = 0x40;
 constexpr uint16_t kLineCompareBit8 = 0x100;
 
 uint8_t index(Crtc r) {
@@ -43,8 +37,8 @@ void Screen::setMode(uint8_t mode) {
 }
 
 void Screen::waitRetraceStart() {
-    m_.waitPort(kInputStatusPort, kVerticalRetrace, 0);
-    m_.waitPort(kInputStatusPort, kVerticalRetrace, kVerticalRetrace);
+    m_.waitPort(kInputStatus1Port, kStatusVerticalRetrace, 0);
+    m_.waitPort(kInputStatus1Port, kStatusVerticalRetrace, kStatusVerticalRetrace);
 }
 
 void Screen::writeDac(pc::FarPtr table) {

@@ -5,14 +5,15 @@
 #include "core/machine.h"
 #include "dos/dos.h"
 #include "starshow/pc_services.h"
+#include "video/vga_registers.h"
 
 namespace starshow {
 
 namespace {
 
-constexpr uint16_t kDacReadIndexPort = 0x3C7;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
+using pc::vga::kDacDataPort;
+using pc::vga::kDacReadIndexPort;
+using pc::vga::kDacWriteIndexPort;
 constexpr uint8_t kWhiteComponent = 255;  // the DAC keeps the low six bits: 63
 constexpr int kRed = 0;
 constexpr int kGreen = 1;

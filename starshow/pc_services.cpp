@@ -1,6 +1,7 @@
 #include "starshow/pc_services.h"
 
 #include "core/machine.h"
+#include "video/vga_registers.h"
 
 namespace starshow {
 
@@ -8,8 +9,8 @@ namespace {
 
 constexpr uint8_t kVideoBios = 0x10;
 constexpr uint8_t kKeyboardBios = 0x16;
-constexpr uint16_t kInputStatusPort = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
+constexpr uint16_t kInputStatusPort = pc::vga::kInputStatus1Port;
+constexpr uint8_t kVerticalRetrace = pc::vga::kStatusVerticalRetrace;
 constexpr uint8_t kPage = 0;
 constexpr uint16_t kBottomRightCell = 0x184F;  // row 24, column 79
 
