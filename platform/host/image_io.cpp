@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/recording/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 namespace pc {
 

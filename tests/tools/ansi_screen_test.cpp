@@ -134,4 +134,27 @@ TEST_P(AnsiErrorTest, NamesThePlace) {
 INSTANTIATE_TEST_SUITE_P(Ansi, AnsiErrorTest, testing::ValuesIn(kErrorCases),
                          tools_test::CaseName{});
 
+TEST(AnsiFormat, ReadsBackAsTheSameScreen) {
+    content::TextScreen screen;
+    for (int column = 0; column < content::kScreenColumns; ++column) {
+        screen.put(0, column, static_cast<uint8_t>(0xb0 + column % 3),
+                   static_cast<uint8_t>(column * 7 % 256));  // every attribute bit in turn
+    }
+    screen.put(5, 10, 'x', 0x1e);
+    screen.put(23, 79, 0xdb, 0x8c);
+    const std::string ansi = content::formatAnsiScreen(screen, 25);
+    const content::TextScreen read = parseAnsiScreen(bytesOf(ansi));
+    EXPECT_EQ(read.bytes, screen.bytes);
+    EXPECT_TRUE(ansi.ends_with("\x1b[0m\x1b[25;1H\x1a"));
+}
+
+TEST(AnsiFormat, LeavesOutCellsAsTheClearedScreenHasThem) {
+    content::TextScreen screen;
+    screen.put(2, 3, 'A', 0x07);
+    EXPECT_EQ(screen.usedColumns(2), 4);
+    EXPECT_EQ(screen.usedColumns(0), 0);
+    EXPECT_EQ(content::formatAnsiScreen(screen, 4),
+              "\x1b[0m\x1b[2J\x1b[3;1H\x1b[0;37;40m   A\x1b[0m\x1b[4;1H\x1a");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace artgen {
 
@@ -21,6 +22,16 @@ inline uint32_t hash(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
 // Uniform in [0, 1).
 inline double random01(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
     return (hash(a, b, c) >> 8) / 16777216.0;
+}
+
+// A star field over a grid of cells: whether cell (x, y) holds a star, a chance of density
+// each, and if so a second number in [0, 1) of its own for its brightness or kind. Uses seed
+// and seed + 1.
+inline std::optional<double> starAt(int x, int y, uint32_t seed, double density) {
+    const auto column = static_cast<uint32_t>(x);
+    const auto row = static_cast<uint32_t>(y);
+    if (random01(column, row, seed) > density) return std::nullopt;
+    return random01(column, row, seed + 1);
 }
 
 inline double smoothstep(double edge0, double edge1, double x) {

@@ -4,12 +4,13 @@
 //   artgen-picshow-picture OUT.png
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
 #include <optional>
 
+#include "artgen/generator.h"
 #include "artgen/noise.h"
 #include "artgen/ramp_palette.h"
+#include "artgen/striped_sun.h"
 #include "content/indexed_image.h"
 
 namespace {
@@ -36,7 +37,7 @@ Palette makePalette() {
     Palette p;
     auto& e = p.entries;
     // Entry 0 is what picshow wipes the picture to: plain black.
-    p.black = e.add(1, {{0.0, {0, 0, 0}}, {1.0, {0, 0, 0}}});
+    p.black = e.addSolid({0, 0, 0});
     p.sky = e.add(81, {{0.00, {4, 2, 18}},
                        {0.22, {22, 10, 56}},
                        {0.42, {58, 22, 98}},
@@ -136,10 +137,9 @@ std::optional<uint8_t> starPixel(const Palette& p, int x, int y) {
     const double height = static_cast<double>(y) / kHorizonY;
     const double fade = 1.0 - height / 0.62;
     if (fade <= 0.0) return std::nullopt;
-    const double chance = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 91);
-    if (chance > 0.0065 * fade) return std::nullopt;
-    const double brightness = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 92);
-    return shade(p.stars, brightness * fade + 0.15, x, y);
+    const auto brightness = artgen::starAt(x, y, 91, 0.0065 * fade);
+    if (!brightness) return std::nullopt;
+    return shade(p.stars, *brightness * fade + 0.15, x, y);
 }
 
 // A few bright stars get a small cross.
@@ -148,30 +148,21 @@ void drawBrightStars(const Palette& p, content::IndexedImage& image) {
     for (const auto& star : kStars) {
         const int x = star[0];
         const int y = star[1];
-        image.pixels[static_cast<size_t>(y) * kWidthPx + x] =
-            static_cast<uint8_t>(p.stars.first + 9);
+        image.at(x, y) = static_cast<uint8_t>(p.stars.first + 9);
         constexpr int kArms[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& arm : kArms) {
-            image.pixels[static_cast<size_t>(y + arm[1]) * kWidthPx + x + arm[0]] =
-                static_cast<uint8_t>(p.stars.first + 5);
+            image.at(x + arm[0], y + arm[1]) = static_cast<uint8_t>(p.stars.first + 5);
         }
     }
 }
 
-// The sun is cut by horizontal gaps that grow thicker towards the horizon.
-bool inSunGap(double y) {
-    constexpr double kGaps[][2] = {{96, 1},    {103, 1.5}, {109, 2}, {114.5, 2.5},
-                                   {119.5, 3}, {124, 3.5}, {128, 4}};
-    for (const auto& gap : kGaps) {
-        if (y >= gap[0] && y < gap[0] + gap[1]) return true;
-    }
-    return false;
-}
-
 std::optional<uint8_t> sunPixel(const Palette& p, int x, int y) {
-    const double dx = x + 0.5 - kSunCentreX;
-    const double dy = y + 0.5 - kSunCentreY;
-    if (dx * dx + dy * dy > kSunRadiusPx * kSunRadiusPx || inSunGap(y)) return std::nullopt;
+    // The gaps grow thicker towards the horizon.
+    constexpr artgen::SunGap kGaps[] = {{96, 1},    {103, 1.5}, {109, 2}, {114.5, 2.5},
+                                        {119.5, 3}, {124, 3.5}, {128, 4}};
+    if (!artgen::onStripedSun(x, y, kSunCentreX, kSunCentreY, kSunRadiusPx, kGaps)) {
+        return std::nullopt;
+    }
     const double top = kSunCentreY - kSunRadiusPx;
     return shade(p.sun, (y - top) / (kHorizonY - top), x, y);
 }
@@ -221,8 +212,7 @@ void drawBirds(const Palette& p, content::IndexedImage& image) {
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 5; ++column) {
                 if (kShape[row][column] != 'X') continue;
-                image.pixels[static_cast<size_t>(bird[1] + row) * kWidthPx + bird[0] + column] =
-                    static_cast<uint8_t>(p.near.first + 2);
+                image.at(bird[0] + column, bird[1] + row) = static_cast<uint8_t>(p.near.first + 2);
             }
         }
     }
@@ -276,29 +266,14 @@ uint8_t seaPixel(const Palette& p, int x, int y) {
 
 content::IndexedImage paint() {
     const Palette palette = makePalette();
-    content::IndexedImage image;
-    image.width = kWidthPx;
-    image.height = kHeightPx;
-    image.pixels.assign(static_cast<size_t>(kWidthPx) * kHeightPx, 0);
-    for (int y = 0; y < kHeightPx; ++y) {
-        for (int x = 0; x < kWidthPx; ++x) {
-            uint8_t pixel = 0;
-            if (boatCovers(x + 0.5, y)) {
-                pixel = static_cast<uint8_t>(palette.near.first);
-            } else if (y >= kHorizonY) {
-                pixel = seaPixel(palette, x, y);
-            } else if (auto mountain = mountainPixel(palette, x, y)) {
-                pixel = *mountain;
-            } else if (auto sun = sunPixel(palette, x, y)) {
-                pixel = *sun;
-            } else if (auto star = starPixel(palette, x, y)) {
-                pixel = *star;
-            } else {
-                pixel = skyPixel(palette, x, y);
-            }
-            image.pixels[static_cast<size_t>(y) * kWidthPx + x] = pixel;
-        }
-    }
+    content::IndexedImage image = artgen::paintPixels(kWidthPx, kHeightPx, [&](int x, int y) {
+        if (boatCovers(x + 0.5, y)) return static_cast<uint8_t>(palette.near.first);
+        if (y >= kHorizonY) return seaPixel(palette, x, y);
+        if (auto mountain = mountainPixel(palette, x, y)) return *mountain;
+        if (auto sun = sunPixel(palette, x, y)) return *sun;
+        if (auto star = starPixel(palette, x, y)) return *star;
+        return skyPixel(palette, x, y);
+    });
     drawBrightStars(palette, image);
     drawBirds(palette, image);
     image.palette = palette.entries.entries();
@@ -308,15 +283,7 @@ content::IndexedImage paint() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: artgen-picshow-picture OUT.png\n";
-        return 2;
-    }
-    try {
-        content::writeIndexedPng(argv[1], paint());
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    return artgen::runGenerator(
+        argc, argv, "artgen-picshow-picture", {"OUT.png"},
+        [](const auto& paths) { content::writeIndexedPng(paths[0], paint()); });
 }

@@ -40,6 +40,12 @@ inline double ditherThreshold(int x, int y) {
     return (kBayer8[y & 7][x & 7] + 0.5) / 64.0;
 }
 
+// The same for a coarser 4x4 pattern: the 4x4 threshold matrix is the top left corner of the
+// 8x8 one, each rank divided by 4.
+inline double coarseDitherThreshold(int x, int y) {
+    return (kBayer8[y & 3][x & 3] / 4 + 0.5) / 16.0;
+}
+
 class RampPalette {
   public:
     // Appends count entries running through the stops (sorted by position, first at 0, last
@@ -64,6 +70,9 @@ class RampPalette {
         }
         return ramp;
     }
+
+    // Appends one entry of the given colour.
+    Ramp addSolid(content::Rgb8 colour) { return add(1, {{0.0, colour}, {1.0, colour}}); }
 
     const std::vector<content::Rgb8>& entries() const { return palette_; }
 

@@ -24,11 +24,9 @@ constexpr int kMaxParameter = 9999;
 constexpr int kMissingParameter = -1;
 
 // ANSI colour numbers run black, red, green, yellow, blue, magenta, cyan, white; an attribute
-// keeps blue in bit 0, green in bit 1 and red in bit 2.
-constexpr std::array<uint8_t, 8> kAnsiToAttributeColour = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr uint8_t kIntenseBit = 0x08;
-constexpr uint8_t kBlinkBit = 0x80;
-constexpr int kBackgroundShift = 4;
+// keeps blue in bit 0, green in bit 1 and red in bit 2. Swapping bits 0 and 2 goes either way,
+// so the one table turns ANSI colours into attribute colours and back.
+constexpr std::array<uint8_t, 8> kAnsiAttributeColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Graphics {
     uint8_t foreground = 7;  // attribute colour 0-7
@@ -237,9 +235,9 @@ class AnsiInterpreter {
             } else if (code == 8) {
                 graphics_.concealed = true;
             } else if (code >= 30 && code <= 37) {
-                graphics_.foreground = kAnsiToAttributeColour[code - 30];
+                graphics_.foreground = kAnsiAttributeColour[code - 30];
             } else if (code >= 40 && code <= 47) {
-                graphics_.background = kAnsiToAttributeColour[code - 40];
+                graphics_.background = kAnsiAttributeColour[code - 40];
             } else {
                 fail(sequence.offset, "graphics parameter " + std::to_string(code) +
                                           " is not one ANSI.SYS understands (0, 1, 5, 7, 8, "
@@ -258,10 +256,37 @@ class AnsiInterpreter {
     Graphics graphics_;
 };
 
+// The select-graphic-rendition sequence that sets attribute from scratch.
+std::string graphicsFor(uint8_t attribute) {
+    std::string sequence = "\x1b[0";
+    if (attribute & kIntenseBit) sequence += ";1";
+    if (attribute & kBlinkBit) sequence += ";5";
+    sequence += ";3" + std::to_string(kAnsiAttributeColour[attribute & 0x07]);
+    sequence += ";4" + std::to_string(kAnsiAttributeColour[(attribute >> kBackgroundShift) & 0x07]);
+    return sequence + "m";
+}
+
 }  // namespace
 
 TextScreen parseAnsiScreen(std::span<const uint8_t> data) {
     return AnsiInterpreter(withoutSauce(data)).run();
+}
+
+std::string formatAnsiScreen(const TextScreen& screen, int cursorRow) {
+    std::string out = "\x1b[0m\x1b[2J";
+    for (int row = 0; row < kScreenRows; ++row) {
+        const int end = screen.usedColumns(row);
+        if (end == 0) continue;
+        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+        int current = -1;
+        for (int column = 0; column < end; ++column) {
+            const uint8_t attribute = screen.attribute(row, column);
+            if (attribute != current) out += graphicsFor(attribute);
+            current = attribute;
+            out += static_cast<char>(screen.character(row, column));
+        }
+    }
+    return out + "\x1b[0m\x1b[" + std::to_string(cursorRow) + ";1H\x1a";
 }
 
 }  // namespace content

@@ -1,76 +1,48 @@
 #include "content/atomic_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <stdexcept>
-#include <string>
-#include <vector>
+
+#include "host/files/atomic_file.h"
 
 namespace content {
-namespace {
-
-[[noreturn]] void failWithErrno(const std::filesystem::path& path, const char* what, int error) {
-    throw std::runtime_error(path.string() + ": " + what + ": " + std::strerror(error));
-}
-
-}  // namespace
 
 void writeFileAtomically(const std::filesystem::path& path,
                          const std::function<void(std::FILE*)>& writeContents) {
-    std::filesystem::path directory = path.parent_path();
-    if (directory.empty()) directory = ".";
-    // A hidden name next to the target, so the final rename stays within one file system.
-    std::string hiddenName = ".";
-    hiddenName += path.filename().string();
-    hiddenName += ".XXXXXX";
-    const std::string pattern = (directory / hiddenName).string();
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) failWithErrno(path, "cannot create a temporary file", errno);
-    // mkstemp makes the file private; the result is an ordinary build product.
-    ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
+    pc::AtomicFile file(path.string());
+    const int fd = file.takeFd();
+    std::FILE* stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
         const int error = errno;
         ::close(fd);
-        ::unlink(tempName.data());
-        failWithErrno(path, "cannot open the temporary file", error);
+        file.fail(std::strerror(error));
     }
-
     try {
-        writeContents(file);
-        if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-            failWithErrno(path, "cannot write", errno);
-        }
+        writeContents(stream);
     } catch (...) {
-        std::fclose(file);
-        ::unlink(tempName.data());
+        std::fclose(stream);
         throw;
     }
-    if (std::fclose(file) != 0) {
-        const int error = errno;
-        ::unlink(tempName.data());
-        failWithErrno(path, "cannot write", error);
+    // fclose flushes what is still buffered: a full disk shows up there at the latest.
+    const bool writeFailed = std::ferror(stream) != 0;
+    const int writeError = errno;
+    if (std::fclose(stream) != 0 || writeFailed) {
+        file.fail(std::strerror(writeFailed ? writeError : errno));
     }
-    if (std::rename(tempName.data(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tempName.data());
-        failWithErrno(path, "cannot replace the file", error);
-    }
+    file.commit();
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     writeFileAtomically(path, [&](std::FILE* file) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-            failWithErrno(path, "cannot write", errno);
-        }
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     });
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
+    writeFileAtomically(path,
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace content

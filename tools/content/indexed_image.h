@@ -17,6 +17,7 @@ struct IndexedImage {
     std::vector<Rgb8> palette;    // as many entries as the image defines (1-256)
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 // Reads a palette-type PNG of any bit depth up to 8, expanded to one byte per pixel. Refuses,

@@ -7,7 +7,6 @@
 // each file (N is the file's size) and a source file defining them with the file's bytes.
 
 #include <cstdio>
-#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "content/atomic_file.h"
 #include "content/file_bytes.h"
 #include "content/input_error.h"
+#include "content/tool_main.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ struct Options {
     std::vector<Block> blocks;
 };
 
-class UsageError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+using content::UsageError;
 
 const std::regex kIdentifier("[A-Za-z_][A-Za-z0-9_]*");
 const std::regex kQualifiedName("[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*");
@@ -120,25 +117,13 @@ std::string makeSource(const Options& options) {
     return out.str();
 }
 
-void writeText(const std::string& path, const std::string& text) {
-    content::writeFileAtomically(
-        path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
+    return content::runTool("embed-blocks", [&] {
         Options options = parseOptions(argc, argv);
         for (Block& block : options.blocks) block.bytes = content::readFileBytes(block.path);
-        writeText(options.headerOut, makeHeader(options));
-        writeText(options.sourceOut, makeSource(options));
-        return 0;
-    } catch (const UsageError& error) {
-        std::cerr << "embed-blocks: " << error.what() << "\n";
-        return 2;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+        content::writeFileAtomically(options.headerOut, makeHeader(options));
+        content::writeFileAtomically(options.sourceOut, makeSource(options));
+    });
 }

@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <numbers>
 #include <optional>
 #include <vector>
 
+#include "artgen/generator.h"
 #include "artgen/noise.h"
+#include "artgen/ramp_palette.h"
 #include "content/indexed_image.h"
 
 namespace {
@@ -613,10 +614,9 @@ void addFixedStars(Rendered& image) {
         for (int x = 0; x < kWidthPx; ++x) {
             const size_t i = static_cast<size_t>(y) * kWidthPx + x;
             if (image.covered[i]) continue;
-            const double chance = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 801);
-            if (chance > 0.003) continue;
-            const double brightness =
-                0.25 + 0.5 * random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 802);
+            const auto star = artgen::starAt(x, y, 801, 0.003);
+            if (!star) continue;
+            const double brightness = 0.25 + 0.5 * *star;
             const double hue = random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 803);
             const Colour tint = hue < 0.4    ? Colour{0.75, 0.85, 1.0}
                                 : hue < 0.75 ? Colour{1.0, 0.95, 0.85}
@@ -726,32 +726,23 @@ uint8_t to8Bit(int v6) {
     return static_cast<uint8_t>((v6 << 2) | (v6 >> 4));
 }
 
-// 4x4 Bayer thresholds, -0.5 to 0.5.
-double bayer(int x, int y) {
-    static constexpr int kMatrix[4][4] = {
-        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    return (kMatrix[y & 3][x & 3] + 0.5) / 16.0 - 0.5;
-}
-
 content::IndexedImage quantise(const Rendered& image) {
     constexpr size_t kFirstFree = 4;  // 0 background, 1-3 the star colours
     const std::vector<Rgb6> chosen = choosePalette(image, 256 - kFirstFree);
-    content::IndexedImage out;
-    out.width = kWidthPx;
-    out.height = kHeightPx;
+    content::IndexedImage out = artgen::blankImage(kWidthPx, kHeightPx);
     out.palette = {{0, 0, 0},
                    {to8Bit(63), to8Bit(63), to8Bit(63)},
                    {to8Bit(48), to8Bit(48), to8Bit(48)},
                    {to8Bit(30), to8Bit(30), to8Bit(30)}};
     for (const Rgb6& c : chosen) out.palette.push_back({to8Bit(c[0]), to8Bit(c[1]), to8Bit(c[2])});
-    out.pixels.assign(kWidthPx * kHeightPx, 0);
     constexpr double kDitherSteps = 1.6;  // in 6-bit units
     for (int y = 0; y < kHeightPx; ++y) {
         for (int x = 0; x < kWidthPx; ++x) {
             const size_t i = static_cast<size_t>(y) * kWidthPx + x;
             if (!image.covered[i]) continue;
             const Colour& c = image.colours[i];
-            const double offset = bayer(x, y) * kDitherSteps;
+            // A 4x4 ordered dither, centred on 0.
+            const double offset = (artgen::coarseDitherThreshold(x, y) - 0.5) * kDitherSteps;
             const std::array<double, 3> want = {std::clamp(c.r, 0.0, 1.0) * 63 + offset,
                                                 std::clamp(c.g, 0.0, 1.0) * 63 + offset,
                                                 std::clamp(c.b, 0.0, 1.0) * 63 + offset};
@@ -776,17 +767,10 @@ content::IndexedImage quantise(const Rendered& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: artgen-starshow-picture OUT.png\n";
-        return 2;
-    }
-    try {
-        Rendered image = render();
-        addFixedStars(image);
-        content::writeIndexedPng(argv[1], quantise(image));
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    return artgen::runGenerator(argc, argv, "artgen-starshow-picture", {"OUT.png"},
+                                [](const auto& paths) {
+                                    Rendered image = render();
+                                    addFixedStars(image);
+                                    content::writeIndexedPng(paths[0], quantise(image));
+                                });
 }

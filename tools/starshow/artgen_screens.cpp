@@ -11,104 +11,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "artgen/generator.h"
 #include "artgen/noise.h"
-#include "content/atomic_file.h"
-#include "content/text_screen.h"
+#include "artgen/text_page.h"
 
 namespace {
 
+using namespace artgen;
+using content::kBlinkBit;
 using content::kScreenColumns;
-using content::kScreenRows;
-using content::TextScreen;
-
-// Attribute colours.
-enum Colour : uint8_t {
-    kBlack = 0x0,
-    kBlue = 0x1,
-    kGreen = 0x2,
-    kCyan = 0x3,
-    kRed = 0x4,
-    kMagenta = 0x5,
-    kBrown = 0x6,
-    kLightGrey = 0x7,
-    kDarkGrey = 0x8,
-    kLightBlue = 0x9,
-    kLightGreen = 0xa,
-    kLightCyan = 0xb,
-    kLightRed = 0xc,
-    kLightMagenta = 0xd,
-    kYellow = 0xe,
-    kWhite = 0xf,
-};
-constexpr uint8_t kBlink = 0x80;
-
-constexpr uint8_t on(uint8_t foreground, uint8_t background) {
-    return static_cast<uint8_t>(background << 4 | foreground);
-}
-
-// CP437 characters.
-constexpr uint8_t kFullBlock = 0xdb;
-constexpr uint8_t kUpperHalf = 0xdf;
-constexpr uint8_t kLowerHalf = 0xdc;
-constexpr uint8_t kLightShade = 0xb0;
-constexpr uint8_t kMediumShade = 0xb1;
-constexpr uint8_t kSmallDot = 0xfa;
-constexpr uint8_t kBullet = 0xf9;
-constexpr uint8_t kSun = 0x0f;
-constexpr uint8_t kPointer = 0x10;
-constexpr uint8_t kSquare = 0xfe;
-constexpr uint8_t kSingleH = 0xc4;
-constexpr uint8_t kSingleV = 0xb3;
-constexpr uint8_t kSingleTopLeft = 0xda;
-constexpr uint8_t kSingleTopRight = 0xbf;
-constexpr uint8_t kSingleBottomLeft = 0xc0;
-constexpr uint8_t kSingleBottomRight = 0xd9;
-constexpr uint8_t kDoubleH = 0xcd;
-constexpr uint8_t kDoubleV = 0xba;
-constexpr uint8_t kDoubleTopLeft = 0xc9;
-constexpr uint8_t kDoubleTopRight = 0xbb;
-constexpr uint8_t kDoubleBottomLeft = 0xc8;
-constexpr uint8_t kDoubleBottomRight = 0xbc;
-constexpr uint8_t kDoubleTeeLeft = 0xcc;
-constexpr uint8_t kDoubleTeeRight = 0xb9;
-
-// Rows and columns count from 1 on a page.
-class Page {
-  public:
-    void put(int row, int column, uint8_t character, uint8_t attribute) {
-        if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return;
-        screen_.put(row - 1, column - 1, character, attribute);
-    }
-    uint8_t characterAt(int row, int column) const {
-        return screen_.character(row - 1, column - 1);
-    }
-    uint8_t attributeAt(int row, int column) const {
-        return screen_.attribute(row - 1, column - 1);
-    }
-    void text(int row, int column, std::string_view text, uint8_t attribute) {
-        for (const char c : text) put(row, column++, static_cast<uint8_t>(c), attribute);
-    }
-    int centredColumn(std::string_view line) const {
-        return (kScreenColumns - static_cast<int>(line.size())) / 2 + 1;
-    }
-    void centred(int row, std::string_view line, uint8_t attribute) {
-        text(row, centredColumn(line), line, attribute);
-    }
-    void fill(int top, int left, int bottom, int right, uint8_t character, uint8_t attribute) {
-        for (int row = top; row <= bottom; ++row) {
-            for (int column = left; column <= right; ++column)
-                put(row, column, character, attribute);
-        }
-    }
-    const TextScreen& screen() const { return screen_; }
-
-  private:
-    TextScreen screen_;
-};
 
 // ---- Pixels of half a cell ---------------------------------------------------------------
 
@@ -130,13 +44,13 @@ void putPixels(Page& page, int row, int column, uint8_t upper, uint8_t lower) {
     if (upper == lower) {
         page.put(row, column, kFullBlock, on(upper, kBlack));
     } else if (upper == kBlack) {
-        page.put(row, column, kLowerHalf, on(lower, kBlack));
+        page.put(row, column, kLowerHalfBlock, on(lower, kBlack));
     } else if (lower == kBlack) {
-        page.put(row, column, kUpperHalf, on(upper, kBlack));
+        page.put(row, column, kUpperHalfBlock, on(upper, kBlack));
     } else if (lower < 8) {
-        page.put(row, column, kUpperHalf, on(upper, lower));
+        page.put(row, column, kUpperHalfBlock, on(upper, lower));
     } else {
-        page.put(row, column, kLowerHalf, on(lower, upper));
+        page.put(row, column, kLowerHalfBlock, on(lower, upper));
     }
 }
 
@@ -151,11 +65,9 @@ void sprinkleStars(Page& page, int top, int bottom, uint32_t seed, double densit
                 (page.attributeAt(row, column) & 0x70) != 0) {
                 continue;
             }
-            const double chance =
-                artgen::random01(static_cast<uint32_t>(column), static_cast<uint32_t>(row), seed);
-            if (chance > density) continue;
-            const double kind = artgen::random01(static_cast<uint32_t>(column),
-                                                 static_cast<uint32_t>(row), seed + 1);
+            const auto star = starAt(column, row, seed, density);
+            if (!star) continue;
+            const double kind = *star;
             if (kind < 0.45) {
                 page.put(row, column, kSmallDot, on(kDarkGrey, kBlack));
             } else if (kind < 0.75) {
@@ -165,7 +77,7 @@ void sprinkleStars(Page& page, int top, int bottom, uint32_t seed, double densit
             } else if (kind < 0.96) {
                 page.put(row, column, '*', on(kWhite, kBlack));
             } else {
-                page.put(row, column, kSun, on(kWhite, kBlack) | kBlink);
+                page.put(row, column, kSunCharacter, on(kWhite, kBlack) | kBlinkBit);
             }
         }
     }
@@ -294,38 +206,6 @@ void drawPlanet(Page& page, int top, int left, int columns, int rows, double rad
     }
 }
 
-// ---- Frames ------------------------------------------------------------------------------
-
-void singleBox(Page& page, int top, int left, int bottom, int right, uint8_t attribute) {
-    for (int column = left + 1; column < right; ++column) {
-        page.put(top, column, kSingleH, attribute);
-        page.put(bottom, column, kSingleH, attribute);
-    }
-    for (int row = top + 1; row < bottom; ++row) {
-        page.put(row, left, kSingleV, attribute);
-        page.put(row, right, kSingleV, attribute);
-    }
-    page.put(top, left, kSingleTopLeft, attribute);
-    page.put(top, right, kSingleTopRight, attribute);
-    page.put(bottom, left, kSingleBottomLeft, attribute);
-    page.put(bottom, right, kSingleBottomRight, attribute);
-}
-
-void doubleBox(Page& page, int top, int left, int bottom, int right, uint8_t attribute) {
-    for (int column = left + 1; column < right; ++column) {
-        page.put(top, column, kDoubleH, attribute);
-        page.put(bottom, column, kDoubleH, attribute);
-    }
-    for (int row = top + 1; row < bottom; ++row) {
-        page.put(row, left, kDoubleV, attribute);
-        page.put(row, right, kDoubleV, attribute);
-    }
-    page.put(top, left, kDoubleTopLeft, attribute);
-    page.put(top, right, kDoubleTopRight, attribute);
-    page.put(bottom, left, kDoubleBottomLeft, attribute);
-    page.put(bottom, right, kDoubleBottomRight, attribute);
-}
-
 // ---- The prompt page ---------------------------------------------------------------------
 
 constexpr std::array<uint8_t, kGlyphHeight> kTitleShades = {
@@ -347,7 +227,7 @@ Page layOutPromptPage() {
 
     constexpr int kBoxTop = 10, kBoxBottom = 20, kBoxLeft = 7, kBoxRight = 74;
     page.fill(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, ' ', on(kLightGrey, kBlue));
-    doubleBox(page, kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, on(kLightCyan, kBlue));
+    page.box(kBoxTop, kBoxLeft, kBoxBottom, kBoxRight, kDoubleLines, on(kLightCyan, kBlue));
     page.centred(kBoxTop, " \xae What it does \xaf ", on(kYellow, kBlue));
     struct Feature {
         std::string_view lead;
@@ -370,9 +250,7 @@ Page layOutPromptPage() {
     }
     ++row;
     page.put(row, kBoxLeft, kDoubleTeeLeft, on(kLightCyan, kBlue));
-    for (int column = kBoxLeft + 1; column < kBoxRight; ++column) {
-        page.put(row, column, kSingleH, on(kCyan, kBlue));
-    }
+    page.fill(row, kBoxLeft + 1, row, kBoxRight - 1, kSingleHorizontal, on(kCyan, kBlue));
     page.put(row, kBoxRight, kDoubleTeeRight, on(kLightCyan, kBlue));
     page.centred(row + 1, "Shop windows \xf9 trade fairs \xf9 reception desks \xf9 club nights",
                  on(kLightCyan, kBlue));
@@ -382,9 +260,9 @@ Page layOutPromptPage() {
               page.centredColumn(call) + static_cast<int>(call.size()), ' ',
               on(kLightGrey, kBlack));
     page.centred(22, call, on(kWhite, kBlack));
-    page.put(22, page.centredColumn(call), kSun, on(kYellow, kBlack) | kBlink);
-    page.put(22, page.centredColumn(call) + static_cast<int>(call.size()) - 1, kSun,
-             on(kYellow, kBlack) | kBlink);
+    page.put(22, page.centredColumn(call), kSunCharacter, on(kYellow, kBlack) | kBlinkBit);
+    page.put(22, page.centredColumn(call) + static_cast<int>(call.size()) - 1, kSunCharacter,
+             on(kYellow, kBlack) | kBlinkBit);
 
     const std::string_view family =
         "THE DISPLAY COLLECTION \xc4 SCROLLER \xfe STARSHOW \xfe PICSHOW \xfe SELFVIEW";
@@ -407,7 +285,7 @@ Page layOutClosingPage() {
 
     constexpr int kLeft = 39, kRight = 78, kTop = 2, kBottom = 17;
     page.fill(kTop, kLeft, kBottom, kRight, ' ', on(kLightGrey, kBlack));
-    singleBox(page, kTop, kLeft, kBottom, kRight, on(kBlue, kBlack));
+    page.box(kTop, kLeft, kBottom, kRight, kSingleLines, on(kBlue, kBlack));
     page.text(kTop, kLeft + 2, " Credits ", on(kLightCyan, kBlack));
     page.text(4, kLeft + 3, "STARSHOW", on(kWhite, kBlack));
     page.text(4, kLeft + 12, "\xc4 The Display Collection", on(kLightBlue, kBlack));
@@ -431,7 +309,7 @@ Page layOutClosingPage() {
         ++row;
     }
     page.text(12, kLeft + 3, "Thank you for watching!", on(kWhite, kBlack));
-    page.put(12, kLeft + 27, kSun, on(kYellow, kBlack) | kBlink);
+    page.put(12, kLeft + 27, kSunCharacter, on(kYellow, kBlack) | kBlinkBit);
     page.text(14, kLeft + 3, "Ask your dealer for the whole", on(kLightCyan, kBlack));
     page.text(15, kLeft + 3, "Display Collection: four shows", on(kLightCyan, kBlack));
     page.text(16, kLeft + 3, "for one small price.", on(kLightCyan, kBlack));
@@ -444,63 +322,12 @@ Page layOutClosingPage() {
     return page;
 }
 
-// ---- ANSI output -------------------------------------------------------------------------
-
-// ANSI colour numbers for attribute colours: the same bits in the other order.
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string graphicsFor(uint8_t attribute) {
-    std::string sequence = "\x1b[0";
-    if (attribute & 0x08) sequence += ";1";
-    if (attribute & kBlink) sequence += ";5";
-    sequence += ";3" + std::to_string(kAnsiColour[attribute & 0x07]);
-    sequence += ";4" + std::to_string(kAnsiColour[(attribute >> 4) & 0x07]) + "m";
-    return sequence;
-}
-
-// Rows are written up to their last cell that is not a space on 07h; the rest of the screen
-// is left as the clear screen at the start makes it.
-std::string toAnsi(const TextScreen& screen, int restRow) {
-    std::string out = "\x1b[0m\x1b[2J";
-    for (int row = 0; row < kScreenRows; ++row) {
-        int end = kScreenColumns;
-        while (end > 0 && screen.character(row, end - 1) == content::kBlankCharacter &&
-               screen.attribute(row, end - 1) == content::kDefaultAttribute) {
-            --end;
-        }
-        if (end == 0) continue;
-        out += "\x1b[" + std::to_string(row + 1) + ";1H";
-        int current = -1;
-        for (int column = 0; column < end; ++column) {
-            const uint8_t attribute = screen.attribute(row, column);
-            if (attribute != current) out += graphicsFor(attribute);
-            current = attribute;
-            out += static_cast<char>(screen.character(row, column));
-        }
-    }
-    out += "\x1b[0m\x1b[" + std::to_string(restRow) + ";1H\x1a";
-    return out;
-}
-
-void writeAnsi(const char* path, const Page& page, int restRow) {
-    const std::string ansi = toAnsi(page.screen(), restRow);
-    content::writeFileAtomically(
-        path, std::span(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size()));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: artgen-starshow-screens PROMPT.ans CLOSING.ans\n";
-        return 2;
-    }
-    try {
-        writeAnsi(argv[1], layOutPromptPage(), 25);
-        writeAnsi(argv[2], layOutClosingPage(), 21);
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    return artgen::runGenerator(argc, argv, "artgen-starshow-screens",
+                                {"PROMPT.ans", "CLOSING.ans"}, [](const auto& paths) {
+                                    artgen::writeAnsi(paths[0], layOutPromptPage(), 25);
+                                    artgen::writeAnsi(paths[1], layOutClosingPage(), 21);
+                                });
 }

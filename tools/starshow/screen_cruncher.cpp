@@ -14,24 +14,15 @@ namespace crunch = starshow::crunch;
 using content::kScreenColumns;
 using content::kScreenRows;
 
-constexpr uint8_t kForegroundBits = 0x0F;
-constexpr uint8_t kBackgroundBits = 0x70;
-constexpr uint8_t kBlinkBit = 0x80;
-constexpr int kBackgroundShift = 4;
 // A run costs a code, a count and (for other characters than the space) the character.
 constexpr int kShortestSpaceRun = 3;
 constexpr int kShortestCharacterRun = 4;
 
-bool untouchedByDecoder(const content::TextScreen& screen, int row, int column) {
-    return screen.character(row, column) == content::kBlankCharacter &&
-           screen.attribute(row, column) == content::kDefaultAttribute;
-}
-
 class Cruncher {
   public:
     void row(const content::TextScreen& screen, int row) {
-        int end = kScreenColumns;
-        while (end > 0 && untouchedByDecoder(screen, row, end - 1)) --end;
+        // The rest of the row is left as the mode set leaves it.
+        const int end = screen.usedColumns(row);
         for (int column = 0; column < end;) {
             const uint8_t character = screen.character(row, column);
             const uint8_t attribute = screen.attribute(row, column);
@@ -51,14 +42,13 @@ class Cruncher {
 
   private:
     void setAttribute(uint8_t wanted) {
-        if ((wanted & kForegroundBits) != (attribute_ & kForegroundBits)) {
-            out_.push_back(wanted & kForegroundBits);
+        const auto changes = [&](uint8_t bits) { return (wanted & bits) != (attribute_ & bits); };
+        if (changes(content::kForegroundBits)) out_.push_back(wanted & content::kForegroundBits);
+        if (changes(content::kBackgroundBits)) {
+            const int background = (wanted & content::kBackgroundBits) >> content::kBackgroundShift;
+            out_.push_back(static_cast<uint8_t>(crunch::kFirstBackground + background));
         }
-        if ((wanted & kBackgroundBits) != (attribute_ & kBackgroundBits)) {
-            out_.push_back(static_cast<uint8_t>(crunch::kFirstBackground +
-                                                ((wanted & kBackgroundBits) >> kBackgroundShift)));
-        }
-        if ((wanted & kBlinkBit) != (attribute_ & kBlinkBit)) out_.push_back(crunch::kBlinkToggle);
+        if (changes(content::kBlinkBit)) out_.push_back(crunch::kBlinkToggle);
         attribute_ = wanted;
     }
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "core/machine.h"
+#include "host/files/atomic_file.h"
 #include "host/image_io.h"
-#include "host/recording/atomic_file.h"
 #include "video/display_adapter.h"
 
 namespace pc {

@@ -8,9 +8,9 @@
 #include "core/machine.h"
 #include "devices/keyboard.h"
 #include "dos/dos.h"
+#include "host/files/atomic_file.h"
 #include "host/launcher/captures.h"
 #include "host/launcher/final_screen.h"
-#include "host/recording/atomic_file.h"
 #include "host/recording/recorder.h"
 #include "video/display_adapter.h"
 

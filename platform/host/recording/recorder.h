@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "host/files/atomic_file.h"
 #include "host/frontend.h"
-#include "host/recording/atomic_file.h"
 
 namespace pc {
 

@@ -8,11 +8,11 @@
 // row and column; convex block corners are cut to round the shapes.
 
 #include <array>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "artgen/generator.h"
 #include "content/indexed_image.h"
 #include "glyph_colours.h"
 
@@ -123,30 +123,22 @@ void drawGlyph(content::IndexedImage& sheet, const Glyph& g, int cellX, int cell
     // Shadow first, one pixel down and right; the body covers it where they overlap.
     for (int y = 0; y < kGlyphPx; ++y) {
         for (int x = 0; x < kGlyphPx; ++x) {
-            if (inked(g, x, y)) {
-                sheet.pixels[static_cast<size_t>(top + y + 1) * kWidthPx + left + x + 1] =
-                    kShadowColour;
-            }
+            if (inked(g, x, y)) sheet.at(left + x + 1, top + y + 1) = kShadowColour;
         }
     }
     for (int y = 0; y < kGlyphPx; ++y) {
         for (int x = 0; x < kGlyphPx; ++x) {
-            if (inked(g, x, y)) {
-                sheet.pixels[static_cast<size_t>(top + y) * kWidthPx + left + x] = bodyColour(y);
-            }
+            if (inked(g, x, y)) sheet.at(left + x, top + y) = bodyColour(y);
         }
     }
 }
 
 content::IndexedImage draw() {
-    content::IndexedImage sheet;
-    sheet.width = kWidthPx;
-    sheet.height = kHeightPx;
-    sheet.pixels.assign(static_cast<size_t>(kWidthPx) * kHeightPx, 0);
+    content::IndexedImage sheet = artgen::blankImage(kWidthPx, kHeightPx);
     // The sheet shows the glyphs in the colours the picture gives them.
     artgen::RampPalette palette;
-    palette.add(1, {{0.0, scroller_art::kBandBackground}, {1.0, scroller_art::kBandBackground}});
-    palette.add(1, {{0.0, {0, 0, 0}}, {1.0, {0, 0, 0}}});
+    palette.addSolid(scroller_art::kBandBackground);
+    palette.addSolid({0, 0, 0});
     scroller_art::addGlyphColours(palette);
     sheet.palette = palette.entries();
     for (size_t j = 0; j < kSheetRows.size(); ++j) {
@@ -162,15 +154,7 @@ content::IndexedImage draw() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: artgen-scroller-font OUT.png\n";
-        return 2;
-    }
-    try {
-        content::writeIndexedPng(argv[1], draw());
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    return artgen::runGenerator(
+        argc, argv, "artgen-scroller-font", {"OUT.png"},
+        [](const auto& paths) { content::writeIndexedPng(paths[0], draw()); });
 }

@@ -8,12 +8,13 @@
 // colour as entry 0, the band's background once the scroller draws over it.
 
 #include <cmath>
-#include <iostream>
 #include <numbers>
 #include <optional>
 
+#include "artgen/generator.h"
 #include "artgen/noise.h"
 #include "artgen/ramp_palette.h"
+#include "artgen/striped_sun.h"
 #include "content/indexed_image.h"
 #include "glyph_colours.h"
 
@@ -51,10 +52,9 @@ struct Palette {
 Palette makePalette() {
     Palette p;
     auto& e = p.entries;
-    const auto solid = [&](content::Rgb8 c) { e.add(1, {{0.0, c}, {1.0, c}}); };
-    solid(scroller_art::kBandBackground);  // 0
-    solid({0, 0, 0});                      // 1
-    scroller_art::addGlyphColours(e);      // 2-14
+    e.addSolid(scroller_art::kBandBackground);  // 0
+    e.addSolid({0, 0, 0});                      // 1
+    scroller_art::addGlyphColours(e);           // 2-14
     p.sky = e.add(56, {{0.00, {6, 4, 26}},
                        {0.30, {26, 10, 66}},
                        {0.55, {76, 18, 110}},
@@ -66,7 +66,7 @@ Palette makePalette() {
                        {0.40, {255, 196, 70}},
                        {0.75, {255, 110, 90}},
                        {1.00, {236, 40, 130}}});
-    solid(scroller_art::kBandBackground);  // 104: the sign's face
+    e.addSolid(scroller_art::kBandBackground);  // 104: the sign's face
     p.far = e.add(10, {{0.0, {70, 22, 104}}, {1.0, {118, 36, 128}}});
     p.nearBody = e.add(10, {{0.0, {10, 6, 30}}, {1.0, {34, 14, 62}}});
     p.windows = e.add(10, {{0.0, {120, 60, 40}}, {0.5, {255, 190, 80}}, {1.0, {160, 255, 250}}});
@@ -96,26 +96,15 @@ uint8_t skyPixel(const Palette& p, int x, int y) {
 std::optional<uint8_t> starPixel(const Palette& p, int x, int y) {
     const double fade = 1.0 - static_cast<double>(y) / 70.0;
     if (fade <= 0.0) return std::nullopt;
-    if (random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 5) > 0.008 * fade) {
-        return std::nullopt;
-    }
-    return shade(p.stars, random01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 6) * fade, x,
-                 y);
-}
-
-// Horizontal gaps across the lower half of the sun, thicker towards the horizon.
-bool inSunGap(int y) {
-    constexpr int kGaps[][2] = {{84, 1}, {91, 2}, {98, 2}, {104, 3}, {110, 3}, {115, 4}};
-    for (const auto& gap : kGaps) {
-        if (y >= gap[0] && y < gap[0] + gap[1]) return true;
-    }
-    return false;
+    const auto brightness = artgen::starAt(x, y, 5, 0.008 * fade);
+    if (!brightness) return std::nullopt;
+    return shade(p.stars, *brightness * fade, x, y);
 }
 
 std::optional<uint8_t> sunPixel(const Palette& p, int x, int y) {
-    const double dx = x + 0.5 - kSunX;
-    const double dy = y + 0.5 - kSunY;
-    if (dx * dx + dy * dy > kSunRadiusPx * kSunRadiusPx || inSunGap(y)) return std::nullopt;
+    // Gaps across the lower half of the sun, thicker towards the horizon.
+    constexpr artgen::SunGap kGaps[] = {{84, 1}, {91, 2}, {98, 2}, {104, 3}, {110, 3}, {115, 4}};
+    if (!artgen::onStripedSun(x, y, kSunX, kSunY, kSunRadiusPx, kGaps)) return std::nullopt;
     return shade(p.sun, (y - (kSunY - kSunRadiusPx)) / (2.0 * kSunRadiusPx), x, y);
 }
 
@@ -254,31 +243,15 @@ std::optional<uint8_t> signPixel(const Palette& p, int x, int y) {
 
 content::IndexedImage paint() {
     const Palette palette = makePalette();
-    content::IndexedImage image;
-    image.width = kWidthPx;
-    image.height = kHeightPx;
-    image.pixels.assign(static_cast<size_t>(kWidthPx) * kHeightPx, 0);
-    for (int y = 0; y < kHeightPx; ++y) {
-        for (int x = 0; x < kWidthPx; ++x) {
-            uint8_t pixel = 0;
-            if (inFace(x, y)) {
-                pixel = kFaceColour;
-            } else if (auto sign = signPixel(palette, x, y)) {
-                pixel = *sign;
-            } else if (y >= kHorizonY) {
-                pixel = floorPixel(palette, x, y);
-            } else if (auto city = cityPixel(palette, x, y)) {
-                pixel = *city;
-            } else if (auto sun = sunPixel(palette, x, y)) {
-                pixel = *sun;
-            } else if (auto star = starPixel(palette, x, y)) {
-                pixel = *star;
-            } else {
-                pixel = skyPixel(palette, x, y);
-            }
-            image.pixels[static_cast<size_t>(y) * kWidthPx + x] = pixel;
-        }
-    }
+    content::IndexedImage image = artgen::paintPixels(kWidthPx, kHeightPx, [&](int x, int y) {
+        if (inFace(x, y)) return kFaceColour;
+        if (auto sign = signPixel(palette, x, y)) return *sign;
+        if (y >= kHorizonY) return floorPixel(palette, x, y);
+        if (auto city = cityPixel(palette, x, y)) return *city;
+        if (auto sun = sunPixel(palette, x, y)) return *sun;
+        if (auto star = starPixel(palette, x, y)) return *star;
+        return skyPixel(palette, x, y);
+    });
     image.palette = palette.entries.entries();
     return image;
 }
@@ -286,15 +259,7 @@ content::IndexedImage paint() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: artgen-scroller-picture OUT.png\n";
-        return 2;
-    }
-    try {
-        content::writeIndexedPng(argv[1], paint());
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 1;
-    }
+    return artgen::runGenerator(
+        argc, argv, "artgen-scroller-picture", {"OUT.png"},
+        [](const auto& paths) { content::writeIndexedPng(paths[0], paint()); });
 }

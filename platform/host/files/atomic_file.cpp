@@ -1,4 +1,4 @@
-#include "host/recording/atomic_file.h"
+#include "host/files/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
