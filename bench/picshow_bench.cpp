@@ -26,8 +26,8 @@ void BM_PicshowStartToExit(benchmark::State& state) {
         }
         virtualNs += machine.now();
     }
-    state.counters["virtual_s_per_wall_s"] =
-        benchmark::Counter(static_cast<double>(virtualNs) / pc::kNsPerSecond, benchmark::Counter::kIsRate);
+    state.counters["virtual_s_per_wall_s"] = benchmark::Counter(
+        static_cast<double>(virtualNs) / pc::kNsPerSecond, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PicshowStartToExit)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "picshow/picshow.h"
 
 int main(int argc, char** argv) {
-    const pc::ProgramInfo program{"picshow", [](pc::Machine& m) { picshow::run(m, picshow::builtInBlocks()); }};
+    const pc::ProgramInfo program{
+        "picshow", [](pc::Machine& m) { picshow::run(m, picshow::builtInBlocks()); }};
     return pc::runProgram(program, argc, argv);
 }

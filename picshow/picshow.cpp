@@ -24,7 +24,7 @@ constexpr uint8_t kCursorRow = 22;
 constexpr uint8_t kCursorColumn = 1;
 
 class Program {
-public:
+  public:
     Program(pc::Machine& machine, const Blocks& blocks)
         : m_(machine),
           mem_(machine.memory()),
@@ -46,7 +46,7 @@ public:
         m_.interrupt(0x21, regs_);
     }
 
-private:
+  private:
     void setMode(uint8_t mode) {
         regs_.ax = mode;
         m_.interrupt(0x10, regs_);
@@ -73,7 +73,8 @@ private:
 
     void copyPicture() {
         for (uint16_t i = 0; i < kPictureBytes; ++i) {
-            const uint8_t pixel = mem_.read8(pc::FarPtr{picture_.segment, static_cast<uint16_t>(picture_.offset + kPaletteBytes + i)});
+            const uint8_t pixel = mem_.read8(pc::FarPtr{
+                picture_.segment, static_cast<uint16_t>(picture_.offset + kPaletteBytes + i)});
             mem_.write8(pc::FarPtr{kGraphicsSegment, i}, pixel);
         }
     }
@@ -106,7 +107,8 @@ private:
     void copyTextScreen() {
         uint8_t previous = 0xFF;  // no byte before the first
         for (uint16_t i = 0;; ++i) {
-            const uint8_t byte = mem_.read8(pc::FarPtr{text_.segment, static_cast<uint16_t>(text_.offset + i)});
+            const uint8_t byte =
+                mem_.read8(pc::FarPtr{text_.segment, static_cast<uint16_t>(text_.offset + i)});
             mem_.write8(pc::FarPtr{kTextSegment, i}, byte);
             if (previous == kTerminatorFirst && byte == kTerminatorSecond) break;
             regs_.setAl(byte);
@@ -131,8 +133,12 @@ private:
 
 }  // namespace
 
-void run(pc::Machine& machine, const Blocks& blocks) { Program(machine, blocks).run(); }
+void run(pc::Machine& machine, const Blocks& blocks) {
+    Program(machine, blocks).run();
+}
 
-Blocks builtInBlocks() { return Blocks{blocks::pictureBlock, blocks::textBlock}; }
+Blocks builtInBlocks() {
+    return Blocks{blocks::pictureBlock, blocks::textBlock};
+}
 
 }  // namespace picshow

@@ -11,7 +11,7 @@ namespace {
 
 // Presents the SDL window to the launcher as one interactive front-end.
 class WindowAdapter : public InteractiveFrontend {
-public:
+  public:
     explicit WindowAdapter(std::unique_ptr<WindowFrontend> window) : window_(std::move(window)) {}
     bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
         return window_->wantsFrame(frameTimeNs, nextFrameTimeNs);
@@ -20,7 +20,7 @@ public:
     void displayTouched() override { window_->displayTouched(); }
     void poll(Machine& machine) override { window_->poll(machine); }
 
-private:
+  private:
     std::unique_ptr<WindowFrontend> window_;
 };
 
@@ -29,16 +29,16 @@ private:
 
 int runProgram(const ProgramInfo& program, int argc, char** argv) {
 #ifdef ARTPACK_HAVE_WINDOW
-    const WindowSupport window{
-        [] { return WindowFrontend::displayAvailable(); },
-        [](const HostOptions& options, const std::string& name) -> std::unique_ptr<InteractiveFrontend> {
-            WindowOptions w;
-            w.squarePixels = options.squarePixels;
-            w.integerScaling = options.integerScaling;
-            w.fullscreen = options.fullscreen;
-            w.programName = name;
-            return std::make_unique<WindowAdapter>(makeWindowFrontend(w));
-        }};
+    const WindowSupport window{[] { return WindowFrontend::displayAvailable(); },
+                               [](const HostOptions& options,
+                                  const std::string& name) -> std::unique_ptr<InteractiveFrontend> {
+                                   WindowOptions w;
+                                   w.squarePixels = options.squarePixels;
+                                   w.integerScaling = options.integerScaling;
+                                   w.fullscreen = options.fullscreen;
+                                   w.programName = name;
+                                   return std::make_unique<WindowAdapter>(makeWindowFrontend(w));
+                               }};
     return launchMain(program, argc, argv, &window);
 #else
     return launchMain(program, argc, argv, nullptr);

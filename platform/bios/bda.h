@@ -8,7 +8,9 @@ namespace pc::bda {
 
 constexpr uint16_t kSegment = 0x0040;
 constexpr uint32_t kBase = 0x400;
-constexpr uint32_t at(uint16_t offset) { return kBase + offset; }
+constexpr uint32_t at(uint16_t offset) {
+    return kBase + offset;
+}
 
 constexpr uint16_t kEquipment = 0x10;       // word
 constexpr uint16_t kMemoryKb = 0x13;        // word
@@ -19,16 +21,16 @@ constexpr uint16_t kKeyboardTail = 0x1C;    // word: offset of the next free slo
 constexpr uint16_t kKeyboardBuffer = 0x1E;  // 16 keystroke slots to 3Dh
 constexpr uint16_t kKeyboardBufferEnd = 0x3E;
 constexpr uint16_t kVideoMode = 0x49;
-constexpr uint16_t kColumns = 0x4A;         // word
-constexpr uint16_t kPageSize = 0x4C;        // word, bytes
-constexpr uint16_t kPageStart = 0x4E;       // word, offset of the active page
-constexpr uint16_t kCursorPositions = 0x50; // 8 words: column, then row
-constexpr uint16_t kCursorShape = 0x60;     // word: end line, then start line
+constexpr uint16_t kColumns = 0x4A;          // word
+constexpr uint16_t kPageSize = 0x4C;         // word, bytes
+constexpr uint16_t kPageStart = 0x4E;        // word, offset of the active page
+constexpr uint16_t kCursorPositions = 0x50;  // 8 words: column, then row
+constexpr uint16_t kCursorShape = 0x60;      // word: end line, then start line
 constexpr uint16_t kActivePage = 0x62;
-constexpr uint16_t kCrtcPort = 0x63;        // word
+constexpr uint16_t kCrtcPort = 0x63;  // word
 constexpr uint16_t kModeControl = 0x65;
 constexpr uint16_t kColourPalette = 0x66;
-constexpr uint16_t kTickCount = 0x6C;       // dword
+constexpr uint16_t kTickCount = 0x6C;  // dword
 constexpr uint16_t kMidnight = 0x70;
 constexpr uint16_t kBreakFlag = 0x71;
 constexpr uint16_t kKeyboardBufferStart = 0x80;  // word: offset of the buffer's first slot

@@ -15,8 +15,10 @@ Bios::Bios(Machine& machine) : machine_(machine), memory_(machine.memory()) {
     machine.installCodeAt(kKeyboardServiceEntry, [this](Regs& r) { keyboardService(r); });
     machine.installCodeAt(kTimeServiceEntry, [this](Regs& r) { timeService(r); });
     machine.installCodeAt(kSystemServiceEntry, [this](Regs& r) { systemService(r); });
-    machine.installCodeAt(kEquipmentEntry, [this](Regs& r) { r.ax = memory_.read16(bda::at(bda::kEquipment)); });
-    machine.installCodeAt(kMemorySizeEntry, [this](Regs& r) { r.ax = memory_.read16(bda::at(bda::kMemoryKb)); });
+    machine.installCodeAt(kEquipmentEntry,
+                          [this](Regs& r) { r.ax = memory_.read16(bda::at(bda::kEquipment)); });
+    machine.installCodeAt(kMemorySizeEntry,
+                          [this](Regs& r) { r.ax = memory_.read16(bda::at(bda::kMemoryKb)); });
     machine.setVector(0x08, kTimerEntry);
     machine.setVector(0x09, kKeyboardEntry);
     machine.setVector(0x11, kEquipmentEntry);

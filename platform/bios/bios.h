@@ -14,7 +14,7 @@ class Machine;
 class Memory;
 
 class Bios {
-public:
+  public:
     static constexpr uint16_t kSegment = 0xF000;
     // Entry points at the addresses PC BIOSes traditionally use.
     static constexpr FarPtr kTimerEntry{kSegment, 0xFEA5};
@@ -40,7 +40,7 @@ public:
     // Stores a keystroke; false when the buffer is full (the key is dropped).
     bool pushKeystroke(uint16_t keystroke);
 
-private:
+  private:
     void keyboardInterrupt();
     void keyboardService(Regs& r);
     void timerInterrupt();

@@ -99,7 +99,8 @@ void Bios::keyboardInterrupt() {
             setBit(f1, bda::kRightShift, !release);
             break;
         case kCtrlKey:
-            setBit(extended ? f3 : f2, extended ? bda::kRightCtrlDown : bda::kLeftCtrlDown, !release);
+            setBit(extended ? f3 : f2, extended ? bda::kRightCtrlDown : bda::kLeftCtrlDown,
+                   !release);
             setBit(f1, bda::kCtrl, (f2 & bda::kLeftCtrlDown) || (f3 & bda::kRightCtrlDown));
             break;
         case kAltKey:
@@ -122,7 +123,8 @@ void Bios::keyboardInterrupt() {
             break;
         case kInsertKey:
             // The keypad 0 is Insert unless Num Lock (or Shift, but not both) makes it a digit.
-            if (extended || ((f1 & bda::kNumLock) != 0) == ((f1 & (bda::kLeftShift | bda::kRightShift)) != 0)) {
+            if (extended ||
+                ((f1 & bda::kNumLock) != 0) == ((f1 & (bda::kLeftShift | bda::kRightShift)) != 0)) {
                 toggleKey(bda::kInsert, bda::kInsertDown);
             }
             handled = false;  // Insert also gives a keystroke
@@ -178,7 +180,7 @@ void Bios::handleMake(uint8_t make, bool extended) {
         key = shifted ? t.shift : t.normal;
     }
     if (key == 0) return;  // no keystroke for this combination
-    pushKeystroke(key);  // a full buffer drops the key
+    pushKeystroke(key);    // a full buffer drops the key
 }
 
 uint16_t Bios::readKeystroke(bool enhanced, bool remove) {
@@ -194,7 +196,8 @@ uint16_t Bios::readKeystroke(bool enhanced, bool remove) {
             continue;
         }
         const uint16_t raw = peekKeystroke();
-        const std::optional<uint16_t> key = enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
+        const std::optional<uint16_t> key =
+            enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
         if (!key) {
             popKeystroke();
             continue;
@@ -222,7 +225,8 @@ void Bios::keyboardService(Regs& r) {
             machine_.sti();
             while (keystrokeWaiting()) {
                 const uint16_t raw = peekKeystroke();
-                const std::optional<uint16_t> key = enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
+                const std::optional<uint16_t> key =
+                    enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
                 if (!key) {
                     popKeystroke();
                     continue;

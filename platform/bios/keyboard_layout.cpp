@@ -6,11 +6,17 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t k(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>((scan << 8) | ch); }
+constexpr uint16_t k(uint8_t scan, uint8_t ch) {
+    return static_cast<uint16_t>((scan << 8) | ch);
+}
 
 constexpr KeyTranslation letter(uint8_t scan, char lower) {
-    return {k(scan, static_cast<uint8_t>(lower)), k(scan, static_cast<uint8_t>(lower - 0x20)),
-            k(scan, static_cast<uint8_t>(lower - 0x60)), k(scan, 0), true, false};
+    return {k(scan, static_cast<uint8_t>(lower)),
+            k(scan, static_cast<uint8_t>(lower - 0x20)),
+            k(scan, static_cast<uint8_t>(lower - 0x60)),
+            k(scan, 0),
+            true,
+            false};
 }
 
 constexpr KeyTranslation keypad(uint8_t scan, char digit, uint16_t ctrl) {
@@ -25,8 +31,9 @@ constexpr std::array<KeyTranslation, 0x59> makeTable() {
     constexpr char kShifted[] = "!@#$%^&*()";
     for (int i = 0; i < 10; ++i) {
         const uint8_t scan = static_cast<uint8_t>(0x02 + i);
-        t[scan] = {k(scan, static_cast<uint8_t>(kDigits[i])), k(scan, static_cast<uint8_t>(kShifted[i])),
-                   0, k(static_cast<uint8_t>(0x78 + i), 0)};
+        t[scan] = {k(scan, static_cast<uint8_t>(kDigits[i])),
+                   k(scan, static_cast<uint8_t>(kShifted[i])), 0,
+                   k(static_cast<uint8_t>(0x78 + i), 0)};
     }
     t[0x03].ctrl = 0x0300;
     t[0x07].ctrl = 0x071E;
@@ -54,8 +61,8 @@ constexpr std::array<KeyTranslation, 0x59> makeTable() {
     t[0x39] = {0x3920, 0x3920, 0x3920, 0x3920};
     for (int i = 0; i < 10; ++i) {  // F1-F10
         const uint8_t scan = static_cast<uint8_t>(0x3B + i);
-        t[scan] = {k(scan, 0), k(static_cast<uint8_t>(0x54 + i), 0), k(static_cast<uint8_t>(0x5E + i), 0),
-                   k(static_cast<uint8_t>(0x68 + i), 0)};
+        t[scan] = {k(scan, 0), k(static_cast<uint8_t>(0x54 + i), 0),
+                   k(static_cast<uint8_t>(0x5E + i), 0), k(static_cast<uint8_t>(0x68 + i), 0)};
     }
     t[0x47] = keypad(0x47, '7', 0x7700);
     t[0x48] = keypad(0x48, '8', 0x8D00);

@@ -13,7 +13,7 @@
 namespace pc {
 
 class EventQueue {
-public:
+  public:
     using Action = std::function<void()>;
 
     void schedule(Nanos at, Action action) {
@@ -28,7 +28,7 @@ public:
         return a;
     }
 
-private:
+  private:
     struct Event {
         Nanos at;
         uint64_t sequence;

@@ -81,7 +81,9 @@ void Machine::deliverInterrupts() {
     }
 }
 
-void Machine::raiseIrq(int line) { pic_->raise(line); }
+void Machine::raiseIrq(int line) {
+    pic_->raise(line);
+}
 
 uint8_t Machine::in8(uint16_t port) {
     const uint8_t value = ports_.read(port);
@@ -112,7 +114,9 @@ void Machine::waitPort(uint16_t port, uint8_t mask, uint8_t value) {
     }
 }
 
-void Machine::interrupt(uint8_t vectorNumber, Regs& regs) { callFar(vector(vectorNumber), regs); }
+void Machine::interrupt(uint8_t vectorNumber, Regs& regs) {
+    callFar(vector(vectorNumber), regs);
+}
 
 void Machine::callFar(FarPtr target, Regs& regs) {
     const auto it = code_.find(target.linear());

@@ -45,7 +45,7 @@ struct MachineConfig {
 };
 
 class Machine {
-public:
+  public:
     // Each port access takes about one ISA bus cycle.
     static constexpr Nanos kPortAccessNs = 1 * kNsPerUs;
 
@@ -118,7 +118,7 @@ public:
     void displayTouched();
     uint64_t framesCompleted() const { return framesCompleted_; }
 
-private:
+  private:
     void deliverInterrupts();
 
     Nanos now_ = 0;

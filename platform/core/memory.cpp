@@ -4,7 +4,9 @@
 
 namespace pc {
 
-Memory::Memory() : ram_(kSize, 0) { mapRam(0, kSize); }
+Memory::Memory() : ram_(kSize, 0) {
+    mapRam(0, kSize);
+}
 
 void Memory::mapRam(uint32_t begin, uint32_t end) {
     for (uint32_t a = begin; a < end; a += kPageSize) {

@@ -13,14 +13,14 @@
 namespace pc {
 
 class MemoryDevice {
-public:
+  public:
     virtual ~MemoryDevice() = default;
     virtual uint8_t memRead(uint32_t linear) = 0;
     virtual void memWrite(uint32_t linear, uint8_t value) = 0;
 };
 
 class Memory {
-public:
+  public:
     static constexpr uint32_t kSize = 0x100000;
     static constexpr uint32_t kPageShift = 12;
     static constexpr uint32_t kPageSize = 1u << kPageShift;
@@ -63,7 +63,9 @@ public:
         write8(linear, static_cast<uint8_t>(value));
         write8(linear + 1, static_cast<uint8_t>(value >> 8));
     }
-    uint32_t read32(uint32_t linear) { return read16(linear) | (uint32_t{read16(linear + 2)} << 16); }
+    uint32_t read32(uint32_t linear) {
+        return read16(linear) | (uint32_t{read16(linear + 2)} << 16);
+    }
     void write32(uint32_t linear, uint32_t value) {
         write16(linear, static_cast<uint16_t>(value));
         write16(linear + 2, static_cast<uint16_t>(value >> 16));
@@ -85,7 +87,7 @@ public:
     void readBlock(FarPtr src, std::span<uint8_t> out);
     std::vector<uint8_t> readBlock(FarPtr src, size_t count);
 
-private:
+  private:
     struct Page {
         uint8_t* direct = nullptr;
         MemoryDevice* device = nullptr;

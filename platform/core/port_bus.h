@@ -11,7 +11,7 @@
 namespace pc {
 
 class PortDevice {
-public:
+  public:
     virtual ~PortDevice() = default;
     virtual uint8_t portRead(uint16_t port) = 0;
     virtual void portWrite(uint16_t port, uint8_t value) = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class PortBus {
-public:
+  public:
     void claim(uint16_t first, uint16_t last, PortDevice* device) {
         for (uint32_t p = first; p <= last; ++p) devices_[p] = device;
     }
@@ -37,7 +37,7 @@ public:
         if (devices_[port]) devices_[port]->portWrite(port, v);
     }
 
-private:
+  private:
     std::array<PortDevice*, 0x10000> devices_{};
 };
 

@@ -19,7 +19,9 @@ constexpr uint8_t kControlAcknowledge = 0x80;
 constexpr uint8_t kControlRefreshToggle = 0x10;
 constexpr Nanos kRefreshPeriodNs = 15'085;  // memory refresh request, toggles bit 4
 
-int keyIndex(ScanKey key) { return (key.extended ? 128 : 0) + (key.code & 0x7F); }
+int keyIndex(ScanKey key) {
+    return (key.extended ? 128 : 0) + (key.code & 0x7F);
+}
 }  // namespace
 
 Keyboard::Keyboard(Machine& machine) : machine_(machine) {}

@@ -17,7 +17,7 @@ namespace pc {
 class Machine;
 
 class Keyboard : public PortDevice {
-public:
+  public:
     static constexpr uint16_t kDataPort = 0x60;
     static constexpr uint16_t kControlPort = 0x61;  // system control port B
     static constexpr uint16_t kStatusPort = 0x64;
@@ -45,7 +45,7 @@ public:
     // Called by the interrupt controller at end of interrupt: the next byte may come.
     void interruptServed();
 
-private:
+  private:
     void deliverNext();
     void scheduleRepeat();
     void fireRepeat(uint64_t generation);

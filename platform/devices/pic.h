@@ -13,7 +13,7 @@ namespace pc {
 class Machine;
 
 class Pic : public PortDevice {
-public:
+  public:
     static constexpr uint16_t kCommandPort = 0x20;
     static constexpr uint16_t kDataPort = 0x21;
     static constexpr uint8_t kNonSpecificEoi = 0x20;
@@ -31,7 +31,7 @@ public:
     uint8_t portRead(uint16_t port) override;
     void portWrite(uint16_t port, uint8_t value) override;
 
-private:
+  private:
     void endOfInterrupt(int line);
 
     Machine& machine_;

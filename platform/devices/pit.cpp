@@ -10,7 +10,9 @@ constexpr uint16_t kCommandPort = 0x43;
 constexpr uint8_t kAccessMask = 0x30;  // command bits 4-5: 00 latch, 11 low then high byte
 }  // namespace
 
-Pit::Pit(Machine& machine) : machine_(machine) { restart(); }
+Pit::Pit(Machine& machine) : machine_(machine) {
+    restart();
+}
 
 Nanos Pit::tickTime(int64_t n) const {
     // ceil(n * divisor * 1e9 / input clock), exact in 128 bits.

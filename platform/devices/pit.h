@@ -12,7 +12,7 @@ namespace pc {
 class Machine;
 
 class Pit : public PortDevice {
-public:
+  public:
     static constexpr int64_t kInputHz = 1'193'182;
     static constexpr uint32_t kDefaultDivisor = 65536;
     static constexpr int kIrq = 0;
@@ -26,7 +26,7 @@ public:
     uint8_t portRead(uint16_t port) override;
     void portWrite(uint16_t port, uint8_t value) override;
 
-private:
+  private:
     void restart();
     void scheduleNext();
 

@@ -17,7 +17,8 @@ constexpr char kStringEnd = '$';
 
 Dos::Dos(Machine& machine) : machine_(machine) {
     const FarPtr services = machine.installCode(kKernelSegment, [this](Regs& r) { service(r); });
-    const FarPtr terminate = machine.installCode(kKernelSegment, [](Regs&) { throw ProgramExit{0}; });
+    const FarPtr terminate =
+        machine.installCode(kKernelSegment, [](Regs&) { throw ProgramExit{0}; });
     const FarPtr idle = machine.installCode(kKernelSegment, [](Regs&) {});
     machine.setVector(kDosServices, services);
     machine.setVector(kTerminate, terminate);
@@ -34,7 +35,8 @@ void Dos::createProcess(std::string_view commandTail) {
     const size_t length = std::min(commandTail.size(), kMaxCommandTail);
     m.write8(psp + kTailLengthOffset, static_cast<uint8_t>(length));
     for (size_t i = 0; i < length; ++i) {
-        m.write8(psp + kTailTextOffset + static_cast<uint32_t>(i), static_cast<uint8_t>(commandTail[i]));
+        m.write8(psp + kTailTextOffset + static_cast<uint32_t>(i),
+                 static_cast<uint8_t>(commandTail[i]));
     }
     m.write8(psp + kTailTextOffset + static_cast<uint32_t>(length), 0x0D);
 }
@@ -46,7 +48,8 @@ FarPtr Dos::allocate(size_t bytes) {
     }
     const FarPtr at{nextFreeSegment_, 0};
     nextFreeSegment_ = static_cast<uint16_t>(nextFreeSegment_ + paragraphs);
-    for (size_t i = 0; i < bytes; ++i) machine_.memory().write8(at.linear() + static_cast<uint32_t>(i), 0);
+    for (size_t i = 0; i < bytes; ++i)
+        machine_.memory().write8(at.linear() + static_cast<uint32_t>(i), 0);
     return at;
 }
 

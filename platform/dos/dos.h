@@ -17,7 +17,7 @@ namespace pc {
 class Machine;
 
 class Dos {
-public:
+  public:
     static constexpr uint16_t kKernelSegment = 0x0070;
     static constexpr uint16_t kPspSegment = 0x0A00;
     static constexpr uint16_t kMemoryTopSegment = 0xA000;
@@ -41,7 +41,7 @@ public:
     // Writes text through the console as DOS function 02h would.
     void writeConsole(std::string_view text);
 
-private:
+  private:
     void service(Regs& r);
     void printString(FarPtr at);
 

@@ -25,8 +25,8 @@ struct Frame {
     int height = 0;
     std::vector<uint8_t> pixels;  // width * height palette indexes, rows top to bottom
     std::array<Rgb, 256> palette{};
-    uint64_t number = 0;    // frames since power-on (counts every retrace, rendered or not)
-    int64_t timeNs = 0;     // virtual time at which the frame was completed
+    uint64_t number = 0;  // frames since power-on (counts every retrace, rendered or not)
+    int64_t timeNs = 0;   // virtual time at which the frame was completed
     // Pixel aspect of the mode's native size when shown on a 4:3 monitor: 320x200 and
     // 720x400 both fill the full 4:3 picture area.
     int displayAspectW = 4;

@@ -12,7 +12,7 @@ class Machine;
 
 // Receives the frames that the display adapter completes at the end of each vertical retrace.
 class FrameSink {
-public:
+  public:
     virtual ~FrameSink() = default;
     // Asked once per retrace before the frame is rendered: rendering a frame costs far more
     // than emulating one, so headless runs render only the frames someone will look at.
@@ -28,7 +28,7 @@ public:
 // second), after the frame has been presented; a window front-end also keeps virtual time
 // in step with the wall clock here.
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     virtual void poll(Machine& machine) = 0;
 };

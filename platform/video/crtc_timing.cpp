@@ -11,7 +11,9 @@ using namespace vga;
 
 namespace {
 
-int reg(const uint8_t* crtc, Crtc r) { return crtc[static_cast<int>(r)]; }
+int reg(const uint8_t* crtc, Crtc r) {
+    return crtc[static_cast<int>(r)];
+}
 
 // A value with bit 8 and bit 9 kept in other registers.
 int tenBits(int low, uint8_t reg8, uint8_t bit8, uint8_t reg9, uint8_t bit9) {
@@ -29,7 +31,8 @@ int endAfter(int start, int endLowBits, int bits) {
 
 }  // namespace
 
-CrtcTiming CrtcTiming::fromRegisters(const uint8_t* crtc, uint8_t miscOutput, uint8_t clockingMode) {
+CrtcTiming CrtcTiming::fromRegisters(const uint8_t* crtc, uint8_t miscOutput,
+                                     uint8_t clockingMode) {
     CrtcTiming t;
     // Dot clocks 0 and 1 of the VGA; the others belong to chipsets with more clocks.
     t.dotClockHz = ((miscOutput >> kMiscClockShift) & 3) == 1 ? 28'322'000 : 25'175'000;
@@ -37,16 +40,19 @@ CrtcTiming CrtcTiming::fromRegisters(const uint8_t* crtc, uint8_t miscOutput, ui
     t.horizontalTotal = reg(crtc, Crtc::HorizontalTotal) + 5;
     t.horizontalDisplay = reg(crtc, Crtc::HorizontalDisplayEnd) + 1;
     t.horizontalBlankStart = reg(crtc, Crtc::HorizontalBlankStart);
-    const int blankEndBits = (reg(crtc, Crtc::HorizontalBlankEnd) & 0x1F) |
-                             ((reg(crtc, Crtc::HorizontalRetraceEnd) & kHorizontalRetraceEndBlankEnd5) ? 0x20 : 0);
+    const int blankEndBits =
+        (reg(crtc, Crtc::HorizontalBlankEnd) & 0x1F) |
+        ((reg(crtc, Crtc::HorizontalRetraceEnd) & kHorizontalRetraceEndBlankEnd5) ? 0x20 : 0);
     t.horizontalBlankEnd = endAfter(t.horizontalBlankStart, blankEndBits, 6);
 
     const uint8_t overflow = static_cast<uint8_t>(reg(crtc, Crtc::Overflow));
     const uint8_t maxScan = static_cast<uint8_t>(reg(crtc, Crtc::MaxScanLine));
     t.verticalTotal = tenBits(reg(crtc, Crtc::VerticalTotal), overflow, kOverflowVerticalTotal8,
-                              overflow, kOverflowVerticalTotal9) + 2;
+                              overflow, kOverflowVerticalTotal9) +
+                      2;
     t.verticalDisplay = tenBits(reg(crtc, Crtc::VerticalDisplayEnd), overflow, kOverflowDisplayEnd8,
-                                overflow, kOverflowDisplayEnd9) + 1;
+                                overflow, kOverflowDisplayEnd9) +
+                        1;
     t.verticalBlankStart = tenBits(reg(crtc, Crtc::VerticalBlankStart), overflow,
                                    kOverflowBlankStart8, maxScan, kMaxScanBlankStart9);
     t.verticalRetraceStart = tenBits(reg(crtc, Crtc::VerticalRetraceStart), overflow,
@@ -75,7 +81,8 @@ Nanos Beam::timeOfDot(int64_t dot) const {
 
 uint8_t Beam::statusAtDot(int64_t dotInFrame) const {
     const int line = static_cast<int>(dotInFrame / timing_.lineDots());
-    const int character = static_cast<int>((dotInFrame % timing_.lineDots()) / timing_.dotsPerCharacter);
+    const int character =
+        static_cast<int>((dotInFrame % timing_.lineDots()) / timing_.dotsPerCharacter);
     uint8_t s = 0;
     if (line >= timing_.verticalRetraceStart && line < timing_.verticalRetraceEnd) {
         s |= kStatusVerticalRetrace;
@@ -87,7 +94,9 @@ uint8_t Beam::statusAtDot(int64_t dotInFrame) const {
     return s;
 }
 
-uint8_t Beam::status(Nanos t) const { return statusAtDot(dotAt(t) % timing_.frameDots()); }
+uint8_t Beam::status(Nanos t) const {
+    return statusAtDot(dotAt(t) % timing_.frameDots());
+}
 
 int Beam::lineAt(Nanos t) const {
     return static_cast<int>((dotAt(t) % timing_.frameDots()) / timing_.lineDots());
@@ -130,7 +139,8 @@ std::optional<Nanos> Beam::predict(uint8_t mask, uint8_t value, Nanos from) cons
             // Active lines: blank from blankStart to blankEnd of each line. The answer lies in
             // the line of bandStart or, failing that, in the next one.
             for (int64_t lineStart = bandStart - bandStart % lineDots;
-                 lineStart < int64_t{end} * lineDots && lineStart <= bandStart + lineDots; lineStart += lineDots) {
+                 lineStart < int64_t{end} * lineDots && lineStart <= bandStart + lineDots;
+                 lineStart += lineDots) {
                 const int64_t at = std::max(bandStart, lineStart) - lineStart;
                 if (wantBlank) {
                     if (at < blankEnd && blankStart < blankEnd) {

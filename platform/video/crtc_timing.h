@@ -34,7 +34,7 @@ struct CrtcTiming {
 
 // The beam, started at line 0 of a frame at `epoch`.
 class Beam {
-public:
+  public:
     Beam() = default;
     Beam(const CrtcTiming& timing, Nanos epoch) : timing_(timing), epoch_(epoch) {}
 
@@ -46,12 +46,16 @@ public:
     // Earliest time at or after `from` at which (status & mask) == value.
     std::optional<Nanos> predict(uint8_t mask, uint8_t value, Nanos from) const;
     // Times of the start and the end of frame k's vertical retrace.
-    Nanos retraceStart(int64_t k) const { return timeOfDot(k * timing_.frameDots() + retraceStartDot()); }
-    Nanos retraceEnd(int64_t k) const { return timeOfDot(k * timing_.frameDots() + retraceEndDot()); }
+    Nanos retraceStart(int64_t k) const {
+        return timeOfDot(k * timing_.frameDots() + retraceStartDot());
+    }
+    Nanos retraceEnd(int64_t k) const {
+        return timeOfDot(k * timing_.frameDots() + retraceEndDot());
+    }
     // Scan line (0 .. verticalTotal - 1) at time t.
     int lineAt(Nanos t) const;
 
-private:
+  private:
     int64_t dotAt(Nanos t) const;
     Nanos timeOfDot(int64_t dot) const;
     int64_t retraceStartDot() const { return timing_.verticalRetraceStart * timing_.lineDots(); }

@@ -9,7 +9,7 @@
 namespace pc {
 
 class Dac {
-public:
+  public:
     static constexpr int kEntries = 256;
 
     void setWriteIndex(uint8_t index) {
@@ -46,7 +46,7 @@ public:
     const std::array<uint8_t, kEntries * 3>& table() const { return table_; }
     uint8_t component(int entry, int c) const { return table_[entry * 3 + c]; }
 
-private:
+  private:
     std::array<uint8_t, kEntries * 3> table_{};
     uint8_t writeIndex_ = 0;
     uint8_t readIndex_ = 0;

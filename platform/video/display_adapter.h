@@ -25,7 +25,7 @@ struct TextSnapshot {
 };
 
 class DisplayAdapter {
-public:
+  public:
     virtual ~DisplayAdapter() = default;
 
     // Claims ports and memory, installs the video BIOS and sets the start-up text mode.

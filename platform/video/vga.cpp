@@ -11,9 +11,15 @@ namespace pc {
 using namespace vga;
 
 namespace {
-constexpr int idx(Seq r) { return static_cast<int>(r); }
-constexpr int idx(Gc r) { return static_cast<int>(r); }
-constexpr int idx(Crtc r) { return static_cast<int>(r); }
+constexpr int idx(Seq r) {
+    return static_cast<int>(r);
+}
+constexpr int idx(Gc r) {
+    return static_cast<int>(r);
+}
+constexpr int idx(Crtc r) {
+    return static_cast<int>(r);
+}
 
 uint8_t rotateRight(uint8_t v, int n) {
     n &= 7;
@@ -96,7 +102,8 @@ void Vga::remapMemory() {
     const bool chain4 = sequencer_[idx(Seq::MemoryMode)] & kMemoryModeChain4;
     const bool plainWrites = (graphics_[idx(Gc::Mode)] & kModeWriteModeMask) == 0 &&
                              graphics_[idx(Gc::EnableSetReset)] == 0 &&
-                             graphics_[idx(Gc::DataRotate)] == 0 && graphics_[idx(Gc::BitMask)] == 0xFF;
+                             graphics_[idx(Gc::DataRotate)] == 0 &&
+                             graphics_[idx(Gc::BitMask)] == 0xFF;
     if (chain4 && plainWrites && sequencer_[idx(Seq::MapMask)] == 0x0F && poweredOn_) {
         const uint32_t size = std::min<uint32_t>(windowSize(), 0x10000);
         memory.mapDirect(windowBase(), windowBase() + size, vram_.data());
@@ -174,7 +181,8 @@ void Vga::writeDecoded(uint32_t offset, uint8_t value) {
         uint8_t data;
         switch (mode) {
             case 0:
-                data = ((enableSetReset >> p) & 1) ? (((setReset >> p) & 1) ? 0xFF : 0x00) : rotated;
+                data =
+                    ((enableSetReset >> p) & 1) ? (((setReset >> p) & 1) ? 0xFF : 0x00) : rotated;
                 break;
             case 1:
                 plane(p, o) = latches_[p];
@@ -210,7 +218,8 @@ uint8_t Vga::portRead(uint16_t port) {
         case kAttributePort:
             return static_cast<uint8_t>(attributeIndex_);
         case kAttributeReadPort:
-            return attribute_[std::min<int>(attributeIndex_ & kAttributeIndexMask, kAttributeCount - 1)];
+            return attribute_[std::min<int>(attributeIndex_ & kAttributeIndexMask,
+                                            kAttributeCount - 1)];
         case kInputStatus0Port:
             return 0x00;
         case kSequencerIndexPort:
@@ -316,7 +325,8 @@ void Vga::writeCrtc(uint8_t index, uint8_t value) {
     touched();
     // With the protect bit set, registers 0-7 ignore writes, except the line compare's bit 8
     // in the overflow register.
-    if (index <= idx(Crtc::Overflow) && (crtc_[idx(Crtc::VerticalRetraceEnd)] & kVerticalRetraceEndProtect)) {
+    if (index <= idx(Crtc::Overflow) &&
+        (crtc_[idx(Crtc::VerticalRetraceEnd)] & kVerticalRetraceEndProtect)) {
         if (index == idx(Crtc::Overflow)) {
             crtc_[index] = static_cast<uint8_t>((crtc_[index] & ~kOverflowLineCompare8) |
                                                 (value & kOverflowLineCompare8));
@@ -341,8 +351,8 @@ int Vga::lineCompare() const {
 // ---- Frames ------------------------------------------------------------------------------
 
 void Vga::timingChanged() {
-    const CrtcTiming timing = CrtcTiming::fromRegisters(
-        crtc_.data(), miscOutput_, sequencer_[idx(Seq::ClockingMode)]);
+    const CrtcTiming timing =
+        CrtcTiming::fromRegisters(crtc_.data(), miscOutput_, sequencer_[idx(Seq::ClockingMode)]);
     if (frameGeneration_ != 0 && timing == beam_.timing()) return;
     // A new timing starts a new frame at line 0 now.
     beam_ = Beam(timing, machine_.now());

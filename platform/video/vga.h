@@ -20,7 +20,7 @@ class Machine;
 struct VgaModeTable;
 
 class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
-public:
+  public:
     static constexpr uint32_t kVideoMemoryBytes = 256 * 1024;
     static constexpr uint32_t kWindowBegin = 0xA0000;
     static constexpr uint32_t kWindowEnd = 0xC0000;
@@ -52,7 +52,9 @@ public:
     Dac& dac() { return dac_; }
     uint8_t crtc(vga::Crtc r) const { return crtc_[static_cast<int>(r)]; }
     uint8_t attribute(int index) const { return attribute_[index]; }
-    bool graphicsMode() const { return graphics_[static_cast<int>(vga::Gc::Misc)] & vga::kMiscGraphics; }
+    bool graphicsMode() const {
+        return graphics_[static_cast<int>(vga::Gc::Misc)] & vga::kMiscGraphics;
+    }
     // Console output through the BIOS (teletype, cursor, scrolling) is not the program
     // touching the display; the BIOS brackets it with these.
     void beginConsoleAccess() { ++consoleAccess_; }
@@ -62,7 +64,7 @@ public:
     uint64_t frameCounter() const { return frames_; }
     const Beam& beam() const { return beam_; }
 
-private:
+  private:
     void touched();
     void remapMemory();
     void timingChanged();

@@ -27,13 +27,13 @@ constexpr uint8_t kStaticFunctionality[16] = {0xFF, 0xE0, 0x0F, 0x00, 0x00, 0x00
                                               0x02, 0x08, 0xE7, 0x0C, 0x00, 0x00, 0x00, 0x00};
 
 class VgaBios {
-public:
+  public:
     VgaBios(Machine& m, Vga& vga) : m_(m), vga_(vga), mem_(m.memory()) {}
 
     void handle(Regs& r);
     void setMode(uint8_t al);
 
-private:
+  private:
     // RAII bracket for console work, which is not the program touching the display.
     struct Console {
         explicit Console(Vga& v) : vga(v) { vga.beginConsoleAccess(); }
@@ -96,7 +96,8 @@ void VgaBios::setMode(uint8_t al) {
     setBda16(bda::kColumns, static_cast<uint16_t>(table->columns));
     setBda16(bda::kPageSize, table->pageSize);
     setBda16(bda::kPageStart, 0);
-    for (uint16_t p = 0; p < 8; ++p) setBda16(static_cast<uint16_t>(bda::kCursorPositions + p * 2), 0);
+    for (uint16_t p = 0; p < 8; ++p)
+        setBda16(static_cast<uint16_t>(bda::kCursorPositions + p * 2), 0);
     setBda16(bda::kCursorShape, 0x0607);
     setBda8(bda::kActivePage, 0);
     setBda16(bda::kCrtcPort, kCrtcIndexPort);
@@ -220,14 +221,16 @@ void VgaBios::palette(Regs& r) {
             break;
         case 0x02:  // all sixteen registers and the overscan colour
             for (uint8_t i = 0; i < 17; ++i) {
-                const uint8_t v = mem_.read8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)});
+                const uint8_t v =
+                    mem_.read8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)});
                 attributeWrite(i == 16 ? kAttributeOverscan : i, v);
             }
             break;
         case 0x03: {  // blink or bright backgrounds
             const uint8_t mode = attributeRead(kAttributeModeControl);
             attributeWrite(kAttributeModeControl,
-                           static_cast<uint8_t>(r.bl() ? (mode | kModeControlBlink) : (mode & ~kModeControlBlink)));
+                           static_cast<uint8_t>(r.bl() ? (mode | kModeControlBlink)
+                                                       : (mode & ~kModeControlBlink)));
             break;
         }
         case 0x07:
@@ -251,7 +254,8 @@ void VgaBios::palette(Regs& r) {
         case 0x12:  // a block of DAC registers from ES:DX
             m_.out8(kDacWriteIndexPort, r.bl());
             for (uint32_t i = 0; i < uint32_t{r.cx} * 3; ++i) {
-                m_.out8(kDacDataPort, mem_.read8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)}));
+                m_.out8(kDacDataPort,
+                        mem_.read8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)}));
             }
             break;
         case 0x15:  // read one DAC register
@@ -263,7 +267,8 @@ void VgaBios::palette(Regs& r) {
         case 0x17:  // read a block of DAC registers into ES:DX
             m_.out8(kDacReadIndexPort, r.bl());
             for (uint32_t i = 0; i < uint32_t{r.cx} * 3; ++i) {
-                mem_.write8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)}, m_.in8(kDacDataPort));
+                mem_.write8(FarPtr{table.segment, static_cast<uint16_t>(table.offset + i)},
+                            m_.in8(kDacDataPort));
             }
             break;
         default:
@@ -282,7 +287,8 @@ void VgaBios::functionality(Regs& r) {
     put8(1, kStaticTableOffset >> 8);
     put8(2, kRomSegment & 0xFF);
     put8(3, kRomSegment >> 8);
-    for (uint16_t i = 0; i < 0x1E; ++i) put8(static_cast<uint16_t>(4 + i), bda8(static_cast<uint16_t>(bda::kVideoMode + i)));
+    for (uint16_t i = 0; i < 0x1E; ++i)
+        put8(static_cast<uint16_t>(4 + i), bda8(static_cast<uint16_t>(bda::kVideoMode + i)));
     put8(0x22, static_cast<uint8_t>(rows()));
     put8(0x23, static_cast<uint8_t>(bda16(bda::kCharacterHeight)));
     put8(0x25, 0x08);  // active display: VGA with colour monitor
@@ -290,8 +296,8 @@ void VgaBios::functionality(Regs& r) {
     put8(0x27, colours256 ? 0x00 : 0x10);
     put8(0x28, colours256 ? 0x01 : 0x00);
     put8(0x29, textMode() ? 8 : 1);  // pages
-    put8(0x2A, 2);                    // 400 scan lines
-    put8(0x31, 3);                    // 256 KiB of video memory
+    put8(0x2A, 2);                   // 400 scan lines
+    put8(0x31, 3);                   // 256 KiB of video memory
     r.setAl(0x1B);
 }
 

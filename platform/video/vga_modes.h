@@ -29,7 +29,7 @@ const VgaModeTable* findVgaMode(uint8_t mode);
 
 using DacTable = std::array<uint8_t, 768>;
 // The colours the BIOS loads into the DAC on a mode set.
-DacTable defaultDacForTextModes();  // the 64-colour EGA palette in entries 0-63
+DacTable defaultDacForTextModes();   // the 64-colour EGA palette in entries 0-63
 DacTable defaultDacFor256Colours();  // 16 CGA colours, grey ramp, hue table, black
 
 }  // namespace pc

@@ -32,7 +32,13 @@ constexpr uint8_t kStatusDisplayDisabled = 0x01;  // blanking: horizontal or ver
 constexpr uint8_t kStatusVerticalRetrace = 0x08;
 
 // ---- Sequencer ---------------------------------------------------------------------------
-enum class Seq : uint8_t { Reset = 0, ClockingMode = 1, MapMask = 2, CharMapSelect = 3, MemoryMode = 4 };
+enum class Seq : uint8_t {
+    Reset = 0,
+    ClockingMode = 1,
+    MapMask = 2,
+    CharMapSelect = 3,
+    MemoryMode = 4
+};
 constexpr int kSequencerCount = 5;
 constexpr uint8_t kClockingEightDots = 0x01;
 constexpr uint8_t kClockingScreenOff = 0x20;

@@ -13,8 +13,8 @@ using namespace vga;
 
 namespace {
 
-constexpr int kBlinkFrames = 16;   // attribute blink: 16 frames on, 16 off
-constexpr int kCursorFrames = 8;   // cursor blink: 8 frames on, 8 off
+constexpr int kBlinkFrames = 16;  // attribute blink: 16 frames on, 16 off
+constexpr int kCursorFrames = 8;  // cursor blink: 8 frames on, 8 off
 constexpr int kFontHeight = 16;
 
 // Lines of a memory row in graphics modes, and the base of a scan line's memory row.
@@ -77,18 +77,21 @@ void Vga::render(Frame& frame) {
 void Vga::renderGraphics256(Frame& frame) {
     const CrtcTiming& timing = beam_.timing();
     const uint8_t maxScan = crtc(Crtc::MaxScanLine);
-    const int linesPerRow = ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
+    const int linesPerRow =
+        ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
     frame.width = timing.horizontalDisplay * 4;  // one pixel every two dots
     frame.height = std::max(1, timing.verticalDisplay / linesPerRow);
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
     const bool doubleword = crtc(Crtc::UnderlineLocation) & kUnderlineDoubleword;
-    const uint32_t unit = doubleword ? 4 : ((crtc(Crtc::ModeControl) & kModeControlByteMode) ? 1 : 2);
+    const uint32_t unit =
+        doubleword ? 4 : ((crtc(Crtc::ModeControl) & kModeControlByteMode) ? 1 : 2);
     const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 2 * unit;
     const int compare = lineCompare();
     const uint32_t upperBase = uint32_t{latchedStart_} * unit;
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y * linesPerRow, compare, linesPerRow);
-        const uint32_t base = (s.lower ? 0 : upperBase) + static_cast<uint32_t>(s.memoryRow) * pitch;
+        const uint32_t base =
+            (s.lower ? 0 : upperBase) + static_cast<uint32_t>(s.memoryRow) * pitch;
         uint8_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
         for (int x = 0; x < frame.width; ++x) {
             out[x] = vram_[(base + static_cast<uint32_t>(x)) & 0xFFFF] & pelMask_;
@@ -99,7 +102,8 @@ void Vga::renderGraphics256(Frame& frame) {
 void Vga::renderPlanar(Frame& frame) {
     const CrtcTiming& timing = beam_.timing();
     const uint8_t maxScan = crtc(Crtc::MaxScanLine);
-    const int linesPerRow = ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
+    const int linesPerRow =
+        ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
     frame.width = timing.horizontalDisplay * 8;
     frame.height = std::max(1, timing.verticalDisplay / linesPerRow);
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
@@ -109,7 +113,8 @@ void Vga::renderPlanar(Frame& frame) {
     const std::array<uint8_t, 16> colour = attributeColourEntries();
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y * linesPerRow, compare, linesPerRow);
-        const uint32_t base = (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * pitch;
+        const uint32_t base =
+            (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * pitch;
         uint8_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
         for (int x = 0; x < frame.width; ++x) {
             const uint32_t o = (base + static_cast<uint32_t>(x / 8)) & 0xFFFF;
@@ -141,11 +146,13 @@ void Vga::renderText(Frame& frame) {
     const bool cursorOn = !(crtc(Crtc::CursorStart) & kCursorDisable) && cursorVisible;
     const int cursorStart = crtc(Crtc::CursorStart) & 0x1F;
     const int cursorEnd = crtc(Crtc::CursorEnd) & 0x1F;
-    const uint32_t cursorAt = (uint32_t{crtc(Crtc::CursorLocationHigh)} << 8) | crtc(Crtc::CursorLocationLow);
+    const uint32_t cursorAt =
+        (uint32_t{crtc(Crtc::CursorLocationHigh)} << 8) | crtc(Crtc::CursorLocationLow);
 
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y, compare, charHeight);
-        const uint32_t rowBase = (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * pitch;
+        const uint32_t rowBase =
+            (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * pitch;
         uint8_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
         const bool cursorLine = cursorOn && cursorStart <= cursorEnd && s.rowScan >= cursorStart &&
                                 s.rowScan <= cursorEnd;
@@ -156,7 +163,8 @@ void Vga::renderText(Frame& frame) {
             uint8_t fg = attr & 0x0F;
             const uint8_t bg = (attr >> 4) & (blinkEnabled ? 0x07 : 0x0F);
             if (blinkEnabled && (attr & 0x80) && !blinkVisible) fg = bg;
-            uint16_t bits = s.rowScan < kFontHeight ? kVgaFont8x16[ch * kFontHeight + s.rowScan] : 0;
+            uint16_t bits =
+                s.rowScan < kFontHeight ? kVgaFont8x16[ch * kFontHeight + s.rowScan] : 0;
             bits <<= 1;  // ninth column to the right
             if (dots == 9 && lineGraphics && ch >= 0xC0 && ch <= 0xDF) bits |= (bits >> 1) & 1;
             if (cursorLine && cell == cursorAt) bits = 0x1FF;
@@ -187,15 +195,17 @@ std::optional<TextSnapshot> Vga::textSnapshot() {
             snap.attributes[static_cast<size_t>(r) * snap.columns + c] = plane(1, cell);
         }
     }
-    const uint32_t cursorAt = (uint32_t{crtc(Crtc::CursorLocationHigh)} << 8) | crtc(Crtc::CursorLocationLow);
+    const uint32_t cursorAt =
+        (uint32_t{crtc(Crtc::CursorLocationHigh)} << 8) | crtc(Crtc::CursorLocationLow);
     const uint32_t rel = (cursorAt - start) & 0xFFFF;
     snap.cursorRow = static_cast<int>(rel / pitch);
     snap.cursorColumn = static_cast<int>(rel % pitch);
     snap.blinkEnabled = attribute_[kAttributeModeControl] & kModeControlBlink;
     const std::array<uint8_t, 16> entries = attributeColourEntries();
     for (int c = 0; c < 16; ++c) {
-        snap.colours[c] = Rgb{dacTo8Bit(dac_.component(entries[c], 0)), dacTo8Bit(dac_.component(entries[c], 1)),
-                              dacTo8Bit(dac_.component(entries[c], 2))};
+        snap.colours[c] =
+            Rgb{dacTo8Bit(dac_.component(entries[c], 0)), dacTo8Bit(dac_.component(entries[c], 1)),
+                dacTo8Bit(dac_.component(entries[c], 2))};
     }
     return snap;
 }

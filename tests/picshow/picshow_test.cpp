@@ -1,10 +1,11 @@
+#include "picshow/picshow.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "dos/dos.h"
-#include "picshow/picshow.h"
 #include "support.h"
 
 namespace {
@@ -18,7 +19,8 @@ struct TestBlocks {
     std::vector<uint8_t> text;
     TestBlocks() {
         for (int i = 0; i < 768; ++i) picture[i] = static_cast<uint8_t>((i * 7) & 0x3F);
-        for (int y = 0; y < 200; ++y) std::fill_n(picture.begin() + 768 + y * 320, 320, static_cast<uint8_t>(y + 1));
+        for (int y = 0; y < 200; ++y)
+            std::fill_n(picture.begin() + 768 + y * 320, 320, static_cast<uint8_t>(y + 1));
         text.assign(4000, 0);
         for (int i = 0; i < 4000; i += 2) {
             text[i] = static_cast<uint8_t>('A' + (i / 2) % 26);
@@ -73,7 +75,8 @@ TEST(Picshow, ShowsPaletteThenPictureThenWaitsForTheKey) {
     m.events().schedule(500 * kNsPerMs, [&] { shown = vram(m); });
     keyAt(m, kNsPerSecond);
     runPicshow(m, data.blocks());
-    EXPECT_TRUE(std::all_of(beforeCopy.begin(), beforeCopy.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(beforeCopy.begin(), beforeCopy.end(), [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(dacBeforeCopy.begin(), dacBeforeCopy.end(), data.picture.begin()));
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), data.picture.begin() + 768));
 }
@@ -88,7 +91,8 @@ TEST(Picshow, WipesFromTheBottomWithTwoHundredWaits) {
         m.callFar(bios, r);
     }));
     std::vector<uint8_t> midWipe;
-    m.events().schedule(1 * kNsPerSecond + 880 * kNsPerMs, [&] { midWipe = vram(m); });  // ~100 rows
+    m.events().schedule(1 * kNsPerSecond + 880 * kNsPerMs,
+                        [&] { midWipe = vram(m); });  // ~100 rows
     keyAt(m, kNsPerSecond);
     const Outcome o = runPicshow(m, data.blocks());
     EXPECT_EQ(waits, std::vector<uint32_t>(200, 8000));
@@ -129,7 +133,8 @@ TEST(Picshow, LeavesTheTextScreenCursorAndExitCode) {
 }
 
 TEST(Picshow, EarlyTerminatorAtAnyOffsetEndsTheCopy) {
-    for (size_t at : {size_t{100}, size_t{101}}) {  // a character 63h on 00h, or an attribute 63h before 00h
+    for (size_t at :
+         {size_t{100}, size_t{101}}) {  // a character 63h on 00h, or an attribute 63h before 00h
         TestBlocks data;
         data.text[at] = 0x63;
         data.text[at + 1] = 0x00;
@@ -151,8 +156,10 @@ TEST(Picshow, BuiltInBlocksHaveTheirShape) {
     ASSERT_EQ(b.text.size(), 4002u);
     EXPECT_EQ(b.text[4000], 0x63);
     EXPECT_EQ(b.text[4001], 0x00);
-    EXPECT_TRUE(std::all_of(b.picture.begin(), b.picture.begin() + 768, [](uint8_t c) { return c <= 63; }));
-    for (size_t i = 0; i + 1 < 4000; ++i) ASSERT_FALSE(b.text[i] == 0x63 && b.text[i + 1] == 0x00) << i;
+    EXPECT_TRUE(
+        std::all_of(b.picture.begin(), b.picture.begin() + 768, [](uint8_t c) { return c <= 63; }));
+    for (size_t i = 0; i + 1 < 4000; ++i)
+        ASSERT_FALSE(b.text[i] == 0x63 && b.text[i + 1] == 0x00) << i;
 }
 
 }  // namespace

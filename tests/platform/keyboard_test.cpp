@@ -18,22 +18,22 @@ TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
         int enhanced;  // int 16h AH=11h/10h
     };
     const Case cases[] = {
-        {{}, {0x01}, 0x011B, 0x011B},                         // Esc
-        {{}, {0x4A}, 0x4A2D, 0x4A2D},                         // keypad minus
-        {{}, {0x4E}, 0x4E2B, 0x4E2B},                         // keypad plus
-        {{{0x1D}}, {0x4A}, -1, 0x8E00},                       // Ctrl+keypad minus
-        {{{0x38}}, {0x4A}, -1, 0x4AF0},                       // Alt+keypad minus
-        {{}, {0x1E}, 0x1E61, 0x1E61},                         // a
-        {{{0x2A}}, {0x1E}, 0x1E41, 0x1E41},                   // Shift+a
-        {{{0x1D}}, {0x1E}, 0x1E01, 0x1E01},                   // Ctrl+a
-        {{{0x38}}, {0x1E}, 0x1E00, 0x1E00},                   // Alt+a
-        {{}, {0x02}, 0x0231, 0x0231},                         // 1
-        {{{0x36}}, {0x02}, 0x0221, 0x0221},                   // Shift+1 is !
-        {{}, {0x3B}, 0x3B00, 0x3B00},                         // F1
-        {{}, {0x48, true}, 0x4800, 0x48E0},                   // grey Up
-        {{}, {0x1C, true}, 0x1C0D, 0xE00D},                   // keypad Enter
-        {{}, {0x1C}, 0x1C0D, 0x1C0D},                         // Enter
-        {{}, {0x39}, 0x3920, 0x3920},                         // Space
+        {{}, {0x01}, 0x011B, 0x011B},        // Esc
+        {{}, {0x4A}, 0x4A2D, 0x4A2D},        // keypad minus
+        {{}, {0x4E}, 0x4E2B, 0x4E2B},        // keypad plus
+        {{{0x1D}}, {0x4A}, -1, 0x8E00},      // Ctrl+keypad minus
+        {{{0x38}}, {0x4A}, -1, 0x4AF0},      // Alt+keypad minus
+        {{}, {0x1E}, 0x1E61, 0x1E61},        // a
+        {{{0x2A}}, {0x1E}, 0x1E41, 0x1E41},  // Shift+a
+        {{{0x1D}}, {0x1E}, 0x1E01, 0x1E01},  // Ctrl+a
+        {{{0x38}}, {0x1E}, 0x1E00, 0x1E00},  // Alt+a
+        {{}, {0x02}, 0x0231, 0x0231},        // 1
+        {{{0x36}}, {0x02}, 0x0221, 0x0221},  // Shift+1 is !
+        {{}, {0x3B}, 0x3B00, 0x3B00},        // F1
+        {{}, {0x48, true}, 0x4800, 0x48E0},  // grey Up
+        {{}, {0x1C, true}, 0x1C0D, 0xE00D},  // keypad Enter
+        {{}, {0x1C}, 0x1C0D, 0x1C0D},        // Enter
+        {{}, {0x39}, 0x3920, 0x3920},        // Space
     };
     for (const Case& c : cases) {
         for (bool enhanced : {false, true}) {
@@ -43,8 +43,8 @@ TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
             const int expected = enhanced ? c.enhanced : c.original;
             const Regs peek = call(m, 0x16, enhanced ? 0x1100 : 0x0100);
             const int seen = peek.zero ? -1 : peek.ax;
-            EXPECT_EQ(seen, expected) << std::hex << int(c.key.code) << (c.key.extended ? " E0" : "")
-                                      << " enhanced " << enhanced;
+            EXPECT_EQ(seen, expected) << std::hex << int(c.key.code)
+                                      << (c.key.extended ? " E0" : "") << " enhanced " << enhanced;
             if (expected >= 0) {
                 EXPECT_EQ(call(m, 0x16, enhanced ? 0x1000 : 0x0000).ax, expected);
             }

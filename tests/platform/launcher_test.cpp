@@ -1,3 +1,5 @@
+#include "host/launcher/launcher.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "host/launcher/final_screen.h"
 #include "host/launcher/host_options.h"
-#include "host/launcher/launcher.h"
 #include "support.h"
 
 namespace pc {
@@ -15,16 +16,19 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(KeyScript, ParsesEventsAndNamesTheBadOnes) {
-    const std::vector<KeyEvent> events = parseKeyScript("2.5:Esc, 0:a, 1:LShift+,1.25:LShift-,3:0x1c,4:CtrlBreak,5:Pause,6:kpminus");
+    const std::vector<KeyEvent> events =
+        parseKeyScript("2.5:Esc, 0:a, 1:LShift+,1.25:LShift-,3:0x1c,4:CtrlBreak,5:Pause,6:kpminus");
     ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].time, 2'500'000'000);
-    EXPECT_EQ(events[0].steps, (std::vector<KeyStep>{{KeyStep::Kind::Down, {0x01}, 0}, {KeyStep::Kind::Up, {0x01}, 0}}));
+    EXPECT_EQ(events[0].steps, (std::vector<KeyStep>{{KeyStep::Kind::Down, {0x01}, 0},
+                                                     {KeyStep::Kind::Up, {0x01}, 0}}));
     EXPECT_EQ(events[1].steps[0].key, (ScanKey{0x1E}));
     EXPECT_EQ(events[2].steps, (std::vector<KeyStep>{{KeyStep::Kind::Down, {0x2A}, 0}}));
     EXPECT_EQ(events[3].steps, (std::vector<KeyStep>{{KeyStep::Kind::Up, {0x2A}, 0}}));
     EXPECT_EQ(events[4].steps, (std::vector<KeyStep>{{KeyStep::Kind::RawByte, {}, 0x1C}}));
     EXPECT_EQ(events[5].steps.size(), 4u);
-    EXPECT_EQ(events[6].steps, (std::vector<KeyStep>{{KeyStep::Kind::Down, {0x45, false, true}, 0}}));
+    EXPECT_EQ(events[6].steps,
+              (std::vector<KeyStep>{{KeyStep::Kind::Down, {0x45, false, true}, 0}}));
     EXPECT_EQ(events[7].steps[0].key, (ScanKey{0x4A}));
 
     struct Bad {
@@ -32,8 +36,13 @@ TEST(KeyScript, ParsesEventsAndNamesTheBadOnes) {
         const char* mentions;
     };
     const Bad bad[] = {
-        {"Esc", "TIME:KEY"}, {"x:Esc", "'x'"},         {"1:Nope", "Nope"},   {"1:0x123", "0x00 to 0xFF"},
-        {"1:Esc,", "empty"}, {"-1:Esc", "'-1'"},       {"1.0000000001:A", "nanosecond"},
+        {"Esc", "TIME:KEY"},
+        {"x:Esc", "'x'"},
+        {"1:Nope", "Nope"},
+        {"1:0x123", "0x00 to 0xFF"},
+        {"1:Esc,", "empty"},
+        {"-1:Esc", "'-1'"},
+        {"1.0000000001:A", "nanosecond"},
         {"1:Pause+", "Pause+"},
     };
     for (const Bad& b : bad) {
@@ -47,8 +56,10 @@ TEST(KeyScript, ParsesEventsAndNamesTheBadOnes) {
 }
 
 TEST(HostOptions, ParsesTheContract) {
-    const std::vector<std::string> args = {"--headless", "--keys", "2:Space", "--stop-after=10", "--screenshot", "1:a.png",
-                                           "--dump", "exit:vram:v.bin", "/VGA", "--final-screen", "none", "--", "--x"};
+    const std::vector<std::string> args = {
+        "--headless", "--keys",          "2:Space", "--stop-after=10", "--screenshot", "1:a.png",
+        "--dump",     "exit:vram:v.bin", "/VGA",    "--final-screen",  "none",         "--",
+        "--x"};
     const HostOptions o = parseHostOptions(args);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keys.size(), 1u);
@@ -64,8 +75,14 @@ TEST(HostOptions, ParsesTheContract) {
 
 TEST(HostOptions, RejectsBadOptionsWithOneLine) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--nope"},           {"--keys"},         {"--keys", "1:Bogus"}, {"--stop-after", "soon"},
-        {"--screenshot", "x.png"}, {"--dump", "1:regs:x"}, {"--final-screen", "html"}, {"--adapter", "cga9"},
+        {"--nope"},
+        {"--keys"},
+        {"--keys", "1:Bogus"},
+        {"--stop-after", "soon"},
+        {"--screenshot", "x.png"},
+        {"--dump", "1:regs:x"},
+        {"--final-screen", "html"},
+        {"--adapter", "cga9"},
         {"--headless=yes"},
     };
     for (const auto& args : bad) {
@@ -87,7 +104,9 @@ TEST(FinalScreen, PrintsRowsToTheCursorAsUtf8) {
     s.characters[80 + 5] = 0x03;  // ♥
     s.cursorRow = 2;
     s.colours[7] = Rgb{170, 170, 170};
-    EXPECT_EQ(formatFinalScreen(s, false), "\xE2\x95\x94" "A\n     \xE2\x99\xA5\n\n");
+    EXPECT_EQ(formatFinalScreen(s, false),
+              "\xE2\x95\x94"
+              "A\n     \xE2\x99\xA5\n\n");
     const std::string ansi = formatFinalScreen(s, true);
     EXPECT_NE(ansi.find("\x1b[38;2;170;170;170;48;2;0;0;0m"), std::string::npos);
 }
@@ -111,7 +130,7 @@ RunResult launchWith(std::vector<std::string> args) {
 }
 
 class LauncherRuns : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("launcher_test_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -122,8 +141,9 @@ protected:
 };
 
 TEST_F(LauncherRuns, ExitStatusScreenAndCaptures) {
-    const RunResult r = launchWith({"--headless", "--keys", "1:A", "--screenshot", "0.5:" + path("s.png"),
-                              "--dump", "exit:text:" + path("t.bin"), "--dump", "0:bda:" + path("b.bin"), "/x y"});
+    const RunResult r =
+        launchWith({"--headless", "--keys", "1:A", "--screenshot", "0.5:" + path("s.png"), "--dump",
+                    "exit:text:" + path("t.bin"), "--dump", "0:bda:" + path("b.bin"), "/x y"});
     EXPECT_EQ(r.status, 'a');
     EXPECT_EQ(r.out, "C:\\>echo /x y\npress a key\n");
     EXPECT_TRUE(fs::exists(path("s.png")));

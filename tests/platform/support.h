@@ -23,7 +23,9 @@ inline Regs call(Machine& m, uint8_t vector, uint16_t ax) {
     return r;
 }
 
-inline void setMode(Machine& m, uint8_t mode) { call(m, 0x10, mode); }
+inline void setMode(Machine& m, uint8_t mode) {
+    call(m, 0x10, mode);
+}
 
 // Presses and releases a key now; the BIOS sees it at the next machine operation.
 inline void tap(Machine& m, ScanKey key) {
@@ -32,8 +34,12 @@ inline void tap(Machine& m, ScanKey key) {
     m.elapse(kNsPerMs);
 }
 
-inline uint16_t bdaWord(Machine& m, uint16_t offset) { return m.memory().read16(bda::at(offset)); }
-inline uint8_t bdaByte(Machine& m, uint16_t offset) { return m.memory().read8(bda::at(offset)); }
+inline uint16_t bdaWord(Machine& m, uint16_t offset) {
+    return m.memory().read16(bda::at(offset));
+}
+inline uint8_t bdaByte(Machine& m, uint16_t offset) {
+    return m.memory().read8(bda::at(offset));
+}
 
 // Number of keystrokes in the BIOS buffer.
 inline int bufferedKeys(Machine& m) {

@@ -26,7 +26,7 @@ TEST(Timer, TickCountWrapsAtMidnight) {
     const Regs r = call(m, 0x1A, 0x0000);
     EXPECT_EQ(r.cx, 0);
     EXPECT_EQ(r.dx, 0);
-    EXPECT_EQ(r.al(), 1);                  // midnight passed
+    EXPECT_EQ(r.al(), 1);                      // midnight passed
     EXPECT_EQ(call(m, 0x1A, 0x0000).al(), 0);  // and reading it clears the flag
 }
 
@@ -39,7 +39,10 @@ TEST(Timer, MicrosecondWaitEndsOnTheRealTimeClockGrid) {
     for (const Case& c : cases) {
         Machine m;
         const Nanos start = m.now();  // 0: on the grid
-        call(m, 0x15, Regs{.ax = 0x8600, .cx = static_cast<uint16_t>(c.us >> 16), .dx = static_cast<uint16_t>(c.us)});
+        call(m, 0x15,
+             Regs{.ax = 0x8600,
+                  .cx = static_cast<uint16_t>(c.us >> 16),
+                  .dx = static_cast<uint16_t>(c.us)});
         EXPECT_EQ(m.now() - start, mulDivCeil(c.periods, kNsPerSecond, 1024)) << c.us;
     }
 }
@@ -47,7 +50,9 @@ TEST(Timer, MicrosecondWaitEndsOnTheRealTimeClockGrid) {
 TEST(Dos, TeletypeHandlesControlCodesWrapsAndScrolls) {
     Machine m;
     Dos& dos = m.dos();
-    dos.writeConsole("AB\rC\nD\x08" "E");
+    dos.writeConsole(
+        "AB\rC\nD\x08"
+        "E");
     EXPECT_EQ(m.memory().read8(0xB8000), 'C');
     EXPECT_EQ(m.memory().read8(0xB8002), 'B');
     EXPECT_EQ(m.memory().read8(0xB8000 + 160 + 2), 'E');  // LF kept the column, BS stepped back

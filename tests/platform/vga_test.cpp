@@ -1,8 +1,9 @@
+#include "video/vga.h"
+
 #include <gtest/gtest.h>
 
 #include "host/frame.h"
 #include "support.h"
-#include "video/vga.h"
 #include "video/vga_registers.h"
 
 namespace pc {
@@ -22,7 +23,8 @@ void crtcWrite(Machine& m, uint8_t index, uint8_t value) {
 }
 
 int lineCompare(Machine& m) {
-    return crtcRead(m, 0x18) | ((crtcRead(m, 0x07) & 0x10) << 4) | ((crtcRead(m, 0x09) & 0x40) << 3);
+    return crtcRead(m, 0x18) | ((crtcRead(m, 0x07) & 0x10) << 4) |
+           ((crtcRead(m, 0x09) & 0x40) << 3);
 }
 
 TEST(VgaModeSet, ResetsMemoryDacCursorStartAndSplit) {
@@ -35,7 +37,7 @@ TEST(VgaModeSet, ResetsMemoryDacCursorStartAndSplit) {
         uint16_t videoModeInBda;
     };
     const Case cases[] = {
-        {0x13, 0xA0000, 0x00, 0x00, 6, {0x2A, 0x15, 0x00}, 0x13},   // brown
+        {0x13, 0xA0000, 0x00, 0x00, 6, {0x2A, 0x15, 0x00}, 0x13},    // brown
         {0x13, 0xA0000, 0x00, 0x00, 200, {0x08, 0x08, 0x10}, 0x13},  // dim, half-saturated blue
         {0x03, 0xB8000, 0x20, 0x07, 0x14, {0x2A, 0x15, 0x00}, 0x03},
         {0x03, 0xB8000, 0x20, 0x07, 0x3F, {0x3F, 0x3F, 0x3F}, 0x03},
@@ -73,7 +75,8 @@ TEST(VgaDac, KeepsLowSixBitsAndStepsAfterBlue) {
     Machine m;
     setMode(m, 0x13);
     m.out8(vga::kDacWriteIndexPort, 255);
-    for (uint8_t v : {0xFF, 64, 0x2A, 1, 2, 3}) m.out8(vga::kDacDataPort, v);  // 255 then wraps to 0
+    for (uint8_t v : {0xFF, 64, 0x2A, 1, 2, 3})
+        m.out8(vga::kDacDataPort, v);  // 255 then wraps to 0
     m.out8(vga::kDacReadIndexPort, 255);
     std::vector<uint8_t> read;
     for (int i = 0; i < 6; ++i) read.push_back(m.in8(vga::kDacDataPort));
@@ -166,7 +169,8 @@ TEST(VgaTiming, PollingPredictionMatchesPlainPolling) {
 Frame renderRows(Machine& m, uint16_t start, int compare) {
     setMode(m, 0x13);
     for (uint32_t y = 0; y < 204; ++y) {
-        for (uint32_t x = 0; x < 320; ++x) m.memory().write8(0xA0000 + ((y * 320 + x) & 0xFFFF), static_cast<uint8_t>(y));
+        for (uint32_t x = 0; x < 320; ++x)
+            m.memory().write8(0xA0000 + ((y * 320 + x) & 0xFFFF), static_cast<uint8_t>(y));
     }
     crtcWrite(m, 0x0C, static_cast<uint8_t>(start >> 8));
     crtcWrite(m, 0x0D, static_cast<uint8_t>(start));
@@ -192,13 +196,12 @@ TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
         uint8_t shows;
     };
     const Case cases[] = {
-        {0, 0x3FF, 199, 199},  // no split
-        {0, 399, 199, 199},    // 399 and above: no split
-        {320 / 4, 0x3FF, 0, 1},  // start address one row down (in 4-byte units)
-        {320 / 4, 199, 99, 100}, // above the split: from the start address
-        {320 / 4, 199, 100, 0},  // below it: memory from offset 0
-        {320 / 4, 199, 150, 50},
-        {0, 0, 1, 0},            // split at the top
+        {0, 0x3FF, 199, 199},                   // no split
+        {0, 399, 199, 199},                     // 399 and above: no split
+        {320 / 4, 0x3FF, 0, 1},                 // start address one row down (in 4-byte units)
+        {320 / 4, 199, 99, 100},                // above the split: from the start address
+        {320 / 4, 199, 100, 0},                 // below it: memory from offset 0
+        {320 / 4, 199, 150, 50}, {0, 0, 1, 0},  // split at the top
         {0, 0, 199, 198},
     };
     for (const Case& c : cases) {

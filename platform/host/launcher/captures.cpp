@@ -1,7 +1,8 @@
 #include "host/launcher/captures.h"
 
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "core/machine.h"
 #include "host/files/atomic_file.h"
@@ -66,7 +67,8 @@ void Captures::schedule(Machine& machine, Nanos programStart) {
         if (s.when.atExit) continue;
         const Nanos at = programStart + s.when.time;
         pendingTimes_.push_back(at);
-        machine.events().schedule(at, [this, &machine, path = s.path] { screenshot(machine, path); });
+        machine.events().schedule(at,
+                                  [this, &machine, path = s.path] { screenshot(machine, path); });
     }
     std::sort(pendingTimes_.begin(), pendingTimes_.end());
     for (const DumpRequest& d : dumps_) {
@@ -97,7 +99,9 @@ bool Captures::wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) {
     return it != pendingTimes_.end() && *it < nextFrameTimeNs;
 }
 
-void Captures::present(const Frame& frame) { lastFrame_ = frame; }
+void Captures::present(const Frame& frame) {
+    lastFrame_ = frame;
+}
 
 void Captures::screenshot(Machine& machine, const std::string& path) {
     const Nanos now = machine.now();

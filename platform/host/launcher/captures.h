@@ -17,7 +17,7 @@ class Machine;
 std::vector<uint8_t> dumpState(Machine& machine, DumpKind what);
 
 class Captures : public FrameSink {
-public:
+  public:
     Captures(std::vector<ScreenshotRequest> screenshots, std::vector<DumpRequest> dumps);
 
     // Schedules the timed captures, counting from the program's start.
@@ -28,7 +28,7 @@ public:
     bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override;
     void present(const Frame& frame) override;
 
-private:
+  private:
     void screenshot(Machine& machine, const std::string& path);
 
     std::vector<ScreenshotRequest> screenshots_;

@@ -10,11 +10,14 @@ namespace {
 
 std::string sgr(const Rgb& fg, const Rgb& bg) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", fg.r, fg.g, fg.b, bg.r, bg.g, bg.b);
+    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", fg.r, fg.g, fg.b, bg.r,
+                  bg.g, bg.b);
     return buf;
 }
 
-bool blank(uint8_t ch) { return ch == 0x00 || ch == 0x20 || ch == 0xFF; }
+bool blank(uint8_t ch) {
+    return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
 
 }  // namespace
 
@@ -29,7 +32,8 @@ std::string formatFinalScreen(const TextSnapshot& screen, bool ansiColours) {
             const uint8_t ch = screen.characters[base + end - 1];
             const uint8_t attr = screen.attributes[base + end - 1];
             const uint8_t background = (attr >> 4) & (screen.blinkEnabled ? 0x07 : 0x0F);
-            if (!blank(ch) || (ansiColours && screen.colours[background] != screen.colours[0])) break;
+            if (!blank(ch) || (ansiColours && screen.colours[background] != screen.colours[0]))
+                break;
             --end;
         }
         int lastAttr = -1;

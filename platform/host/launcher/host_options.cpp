@@ -89,7 +89,8 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             if (colon == std::string::npos || colon + 1 == v.size()) {
                 throw UsageError("--screenshot '" + v + "' needs T:FILE.png");
             }
-            options.screenshots.push_back({parseMoment(v.substr(0, colon), "--screenshot"), v.substr(colon + 1)});
+            options.screenshots.push_back(
+                {parseMoment(v.substr(0, colon), "--screenshot"), v.substr(colon + 1)});
         } else if (arg == "--dump") {
             const std::string v = takeValue();
             const size_t first = v.find(':');
@@ -98,7 +99,8 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
                 throw UsageError("--dump '" + v + "' needs T:WHAT:FILE");
             }
             options.dumps.push_back({parseMoment(v.substr(0, first), "--dump"),
-                                     parseDumpKind(v.substr(first + 1, second - first - 1)), v.substr(second + 1)});
+                                     parseDumpKind(v.substr(first + 1, second - first - 1)),
+                                     v.substr(second + 1)});
         } else if (arg == "--record") {
             options.recordPath = takeValue();
             if (options.recordPath.empty()) throw UsageError("--record needs a file name");
@@ -117,7 +119,8 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             } else if (mode == "none") {
                 options.finalScreen = FinalScreenMode::None;
             } else {
-                throw UsageError("--final-screen: unknown mode '" + mode + "' (ansi, text or none)");
+                throw UsageError("--final-screen: unknown mode '" + mode +
+                                 "' (ansi, text or none)");
             }
         } else if (arg == "--square-pixels") {
             noValue();
@@ -139,12 +142,16 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
 }
 
 std::string hostUsage(const std::string& program) {
-    return "usage: " + program + " [OPTIONS] [DOS-ARGS...]\n"
+    return "usage: " + program +
+           " [OPTIONS] [DOS-ARGS...]\n"
            "  --headless               no window; virtual time runs as fast as it can\n"
-           "  --keys SCRIPT            keys at virtual times: 2.5:Esc,3:A,4:LShift+,5:LShift-,6:0x1C\n"
+           "  --keys SCRIPT            keys at virtual times: "
+           "2.5:Esc,3:A,4:LShift+,5:LShift-,6:0x1C\n"
            "  --stop-after SECONDS     end the run after that much virtual time (exit status 124)\n"
-           "  --screenshot T:FILE.png  save the frame shown at virtual time T or 'exit' (repeatable)\n"
-           "  --dump T:WHAT:FILE       save dac, text, vram or bda at time T or 'exit' (repeatable)\n"
+           "  --screenshot T:FILE.png  save the frame shown at virtual time T or 'exit' "
+           "(repeatable)\n"
+           "  --dump T:WHAT:FILE       save dac, text, vram or bda at time T or 'exit' "
+           "(repeatable)\n"
            "  --record FILE            record every frame: .gif, or .mp4/.mkv/.webm with ffmpeg\n"
            "  --adapter KIND           display adapter of the virtual PC: vga\n"
            "  --final-screen MODE      ansi | text | none: the text screen printed at exit\n"

@@ -16,30 +16,74 @@ struct NamedKey {
     ScanKey key;
 };
 
-constexpr ScanKey plain(uint8_t code) { return ScanKey{code, false, false}; }
-constexpr ScanKey grey(uint8_t code) { return ScanKey{code, true, false}; }
+constexpr ScanKey plain(uint8_t code) {
+    return ScanKey{code, false, false};
+}
+constexpr ScanKey grey(uint8_t code) {
+    return ScanKey{code, true, false};
+}
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", plain(0x01)},        {"Escape", plain(0x01)},     {"Minus", plain(0x0C)},
-    {"Equals", plain(0x0D)},     {"Backspace", plain(0x0E)},  {"Tab", plain(0x0F)},
-    {"LBracket", plain(0x1A)},   {"RBracket", plain(0x1B)},   {"Enter", plain(0x1C)},
-    {"LCtrl", plain(0x1D)},      {"Ctrl", plain(0x1D)},       {"Semicolon", plain(0x27)},
-    {"Quote", plain(0x28)},      {"Backquote", plain(0x29)},  {"LShift", plain(0x2A)},
-    {"Shift", plain(0x2A)},      {"Backslash", plain(0x2B)},  {"Comma", plain(0x33)},
-    {"Period", plain(0x34)},     {"Slash", plain(0x35)},      {"RShift", plain(0x36)},
-    {"KpStar", plain(0x37)},     {"LAlt", plain(0x38)},       {"Alt", plain(0x38)},
-    {"Space", plain(0x39)},      {"CapsLock", plain(0x3A)},   {"NumLock", plain(0x45)},
-    {"ScrollLock", plain(0x46)}, {"Kp7", plain(0x47)},        {"Kp8", plain(0x48)},
-    {"Kp9", plain(0x49)},        {"KpMinus", plain(0x4A)},    {"Kp4", plain(0x4B)},
-    {"Kp5", plain(0x4C)},        {"Kp6", plain(0x4D)},        {"KpPlus", plain(0x4E)},
-    {"Kp1", plain(0x4F)},        {"Kp2", plain(0x50)},        {"Kp3", plain(0x51)},
-    {"Kp0", plain(0x52)},        {"KpDot", plain(0x53)},      {"F11", plain(0x57)},
-    {"F12", plain(0x58)},        {"KpEnter", grey(0x1C)},     {"RCtrl", grey(0x1D)},
-    {"KpSlash", grey(0x35)},     {"RAlt", grey(0x38)},        {"Home", grey(0x47)},
-    {"Up", grey(0x48)},          {"PgUp", grey(0x49)},        {"Left", grey(0x4B)},
-    {"Right", grey(0x4D)},       {"End", grey(0x4F)},         {"Down", grey(0x50)},
-    {"PgDn", grey(0x51)},        {"Insert", grey(0x52)},      {"Delete", grey(0x53)},
-    {"LWin", grey(0x5B)},        {"RWin", grey(0x5C)},        {"Menu", grey(0x5D)},
+    {"Esc", plain(0x01)},
+    {"Escape", plain(0x01)},
+    {"Minus", plain(0x0C)},
+    {"Equals", plain(0x0D)},
+    {"Backspace", plain(0x0E)},
+    {"Tab", plain(0x0F)},
+    {"LBracket", plain(0x1A)},
+    {"RBracket", plain(0x1B)},
+    {"Enter", plain(0x1C)},
+    {"LCtrl", plain(0x1D)},
+    {"Ctrl", plain(0x1D)},
+    {"Semicolon", plain(0x27)},
+    {"Quote", plain(0x28)},
+    {"Backquote", plain(0x29)},
+    {"LShift", plain(0x2A)},
+    {"Shift", plain(0x2A)},
+    {"Backslash", plain(0x2B)},
+    {"Comma", plain(0x33)},
+    {"Period", plain(0x34)},
+    {"Slash", plain(0x35)},
+    {"RShift", plain(0x36)},
+    {"KpStar", plain(0x37)},
+    {"LAlt", plain(0x38)},
+    {"Alt", plain(0x38)},
+    {"Space", plain(0x39)},
+    {"CapsLock", plain(0x3A)},
+    {"NumLock", plain(0x45)},
+    {"ScrollLock", plain(0x46)},
+    {"Kp7", plain(0x47)},
+    {"Kp8", plain(0x48)},
+    {"Kp9", plain(0x49)},
+    {"KpMinus", plain(0x4A)},
+    {"Kp4", plain(0x4B)},
+    {"Kp5", plain(0x4C)},
+    {"Kp6", plain(0x4D)},
+    {"KpPlus", plain(0x4E)},
+    {"Kp1", plain(0x4F)},
+    {"Kp2", plain(0x50)},
+    {"Kp3", plain(0x51)},
+    {"Kp0", plain(0x52)},
+    {"KpDot", plain(0x53)},
+    {"F11", plain(0x57)},
+    {"F12", plain(0x58)},
+    {"KpEnter", grey(0x1C)},
+    {"RCtrl", grey(0x1D)},
+    {"KpSlash", grey(0x35)},
+    {"RAlt", grey(0x38)},
+    {"Home", grey(0x47)},
+    {"Up", grey(0x48)},
+    {"PgUp", grey(0x49)},
+    {"Left", grey(0x4B)},
+    {"Right", grey(0x4D)},
+    {"End", grey(0x4F)},
+    {"Down", grey(0x50)},
+    {"PgDn", grey(0x51)},
+    {"Insert", grey(0x52)},
+    {"Delete", grey(0x53)},
+    {"LWin", grey(0x5B)},
+    {"RWin", grey(0x5C)},
+    {"Menu", grey(0x5D)},
     {"Pause", ScanKey{0x45, false, true}},
 };
 
@@ -49,7 +93,8 @@ constexpr uint8_t kLetterRowStart[] = {0x10, 0x1E, 0x2C};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -91,7 +136,8 @@ bool lookUpKey(std::string_view name, ScanKey& key) {
     }
     if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
         const std::string digits(name.substr(1));
-        if (std::all_of(digits.begin(), digits.end(), [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
+        if (std::all_of(digits.begin(), digits.end(),
+                        [](char d) { return std::isdigit(static_cast<unsigned char>(d)); })) {
             const int n = std::stoi(digits);
             if (n >= 1 && n <= 10) {
                 key = plain(static_cast<uint8_t>(0x3B + n - 1));
@@ -107,7 +153,8 @@ Nanos parseSeconds(std::string_view text) {
     text = trim(text);
     const size_t dot = text.find('.');
     const std::string_view whole = text.substr(0, dot);
-    const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
     const auto digitsOnly = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
@@ -133,7 +180,8 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
     size_t start = 0;
     while (start <= script.size()) {
         const size_t comma = script.find(',', start);
-        const std::string_view item = trim(script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        const std::string_view item = trim(script.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         start = comma == std::string_view::npos ? script.size() + 1 : comma + 1;
         const std::string shown(item);
         if (item.empty()) throw ScriptError("empty key event in '" + std::string(script) + "'");
@@ -150,10 +198,13 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
         std::string_view name = trim(item.substr(colon + 1));
         if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
             const std::string hex(name.substr(2));
-            if (hex.size() > 2 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            if (hex.size() > 2 || !std::all_of(hex.begin(), hex.end(), [](char c) {
+                    return std::isxdigit(static_cast<unsigned char>(c));
+                })) {
                 throw ScriptError("key event '" + shown + "': raw scan code must be 0x00 to 0xFF");
             }
-            event.steps.push_back({KeyStep::Kind::RawByte, {}, static_cast<uint8_t>(std::stoi(hex, nullptr, 16))});
+            event.steps.push_back(
+                {KeyStep::Kind::RawByte, {}, static_cast<uint8_t>(std::stoi(hex, nullptr, 16))});
             events.push_back(std::move(event));
             continue;
         }
@@ -171,7 +222,8 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
             if (!key.pause) event.steps.push_back({KeyStep::Kind::Up, key, 0});
         } else if (name.size() > 1 && (name.back() == '+' || name.back() == '-') &&
                    lookUpKey(name.substr(0, name.size() - 1), key) && !key.pause) {
-            event.steps.push_back({name.back() == '+' ? KeyStep::Kind::Down : KeyStep::Kind::Up, key, 0});
+            event.steps.push_back(
+                {name.back() == '+' ? KeyStep::Kind::Down : KeyStep::Kind::Up, key, 0});
         } else {
             throw ScriptError("key event '" + shown + "': unknown key '" + std::string(name) + "'");
         }

@@ -20,7 +20,7 @@ namespace {
 
 // Hands each frame to every sink that wants it.
 class FanOut : public FrameSink {
-public:
+  public:
     void add(FrameSink* sink) { sinks_.push_back(sink); }
     bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
         bool any = false;
@@ -40,7 +40,7 @@ public:
     }
     void finalise() { wanted_.assign(sinks_.size(), false); }
 
-private:
+  private:
     std::vector<FrameSink*> sinks_;
     std::vector<bool> wanted_;
 };
@@ -53,8 +53,8 @@ void checkWritable(const std::string& path) {
 
 }  // namespace
 
-int launch(const ProgramInfo& program, std::span<const std::string> args, const WindowSupport* window,
-           std::ostream& out, std::ostream& err, bool outIsTerminal) {
+int launch(const ProgramInfo& program, std::span<const std::string> args,
+           const WindowSupport* window, std::ostream& out, std::ostream& err, bool outIsTerminal) {
     HostOptions options;
     try {
         options = parseHostOptions(args);
@@ -75,10 +75,12 @@ int launch(const ProgramInfo& program, std::span<const std::string> args, const 
         if (!options.recordPath.empty()) recorder = Recorder::create(options.recordPath);
         if (!options.headless) {
             if (!window) {
-                throw std::runtime_error("this build has no window front-end; --headless still works");
+                throw std::runtime_error(
+                    "this build has no window front-end; --headless still works");
             }
             if (!window->displayAvailable()) {
-                throw std::runtime_error("cannot open a window: no display found; --headless still works");
+                throw std::runtime_error(
+                    "cannot open a window: no display found; --headless still works");
             }
             interactive = window->open(options, program.name);
         }

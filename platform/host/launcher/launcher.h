@@ -27,16 +27,18 @@ class InteractiveFrontend : public FrameSink, public InputSource {};
 // How the launcher reaches a window front-end, when one is built in.
 struct WindowSupport {
     std::function<bool()> displayAvailable;
-    std::function<std::unique_ptr<InteractiveFrontend>(const HostOptions&, const std::string& programName)> open;
+    std::function<std::unique_ptr<InteractiveFrontend>(const HostOptions&,
+                                                       const std::string& programName)>
+        open;
 };
 
-constexpr int kExitStopped = 124;     // --stop-after ran out
-constexpr int kExitUsage = 2;         // bad host option, or an output that cannot be written
+constexpr int kExitStopped = 124;  // --stop-after ran out
+constexpr int kExitUsage = 2;      // bad host option, or an output that cannot be written
 constexpr int kExitWindowClosed = 130;
 
 // Returns the process exit status. `out` gets the final screen, `err` the messages.
-int launch(const ProgramInfo& program, std::span<const std::string> args, const WindowSupport* window,
-           std::ostream& out, std::ostream& err, bool outIsTerminal);
+int launch(const ProgramInfo& program, std::span<const std::string> args,
+           const WindowSupport* window, std::ostream& out, std::ostream& err, bool outIsTerminal);
 
 // The usual main(): argv to launch() on stdout and stderr.
 int launchMain(const ProgramInfo& program, int argc, char** argv, const WindowSupport* window);

@@ -85,8 +85,15 @@ int main(int argc, char** argv) {
             for (;;) {
                 if (psf2) {
                     if (i >= d.size()) break;
-                    if (d[i] == 0xFF) { ++i; break; }
-                    if (d[i] == 0xFE) { inSequence = true; ++i; continue; }
+                    if (d[i] == 0xFF) {
+                        ++i;
+                        break;
+                    }
+                    if (d[i] == 0xFE) {
+                        inSequence = true;
+                        ++i;
+                        continue;
+                    }
                     const char32_t c = utf8At(d, i);
                     if (!inSequence) glyphFor.emplace(c, g);
                 } else {
@@ -94,7 +101,10 @@ int main(int argc, char** argv) {
                     const uint16_t c = static_cast<uint16_t>(d[i] | (d[i + 1] << 8));
                     i += 2;
                     if (c == 0xFFFF) break;
-                    if (c == 0xFFFE) { inSequence = true; continue; }
+                    if (c == 0xFFFE) {
+                        inSequence = true;
+                        continue;
+                    }
                     if (!inSequence) glyphFor.emplace(c, g);
                 }
             }
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot write\n", argv[2]);
         return 1;
     }
-    if (missing) std::fprintf(stderr, "psf_to_cpp: %d characters fell back to the glyph at their own code\n", missing);
+    if (missing)
+        std::fprintf(stderr, "psf_to_cpp: %d characters fell back to the glyph at their own code\n",
+                     missing);
     return 0;
 }
