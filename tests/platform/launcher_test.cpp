@@ -165,7 +165,7 @@ TEST_F(LauncherRuns, BadInputFailsBeforeRunningAndLeavesNoFile) {
         {"--headless", "--screenshot", "1:" + path("missing/dir/s.png")},
         {"--headless", "--dump", "1:dac:" + path("nodir/d.bin")},
         {"--headless", "--record", path("r.avi")},
-        {"--keys", "1:A"},  // no --headless and no window in this build
+        {"--keys", "1:A"},  // a window is asked for, but the launcher has none
     };
     for (const auto& args : bad) {
         const RunResult r = launchWith(args);

@@ -76,7 +76,7 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
         if (!options.headless) {
             if (!window) {
                 throw std::runtime_error(
-                    "this build has no window front-end; --headless still works");
+                    "the window front-end was not built in; --headless still works");
             }
             if (!window->displayAvailable()) {
                 throw std::runtime_error(
