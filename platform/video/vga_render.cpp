@@ -82,19 +82,24 @@ void Vga::renderGraphics256(Frame& frame) {
     frame.width = timing.horizontalDisplay * 4;  // one pixel every two dots
     frame.height = std::max(1, timing.verticalDisplay / linesPerRow);
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+    // Every character clock the CRT controller's address counter steps once and fetches a
+    // byte from each of the four planes: four pixels. In doubleword mode (mode 13h) the
+    // counter addresses the layout chain-4 writes use, so counter values from 4000h on show
+    // memory the CPU never reaches in that mode (it stays as the mode set cleared it). In word
+    // and byte mode the counter addresses the planes directly, as unchained writes do.
     const bool doubleword = crtc(Crtc::UnderlineLocation) & kUnderlineDoubleword;
-    const uint32_t unit =
-        doubleword ? 4 : ((crtc(Crtc::ModeControl) & kModeControlByteMode) ? 1 : 2);
-    const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 2 * unit;
+    const bool byteMode = crtc(Crtc::ModeControl) & kModeControlByteMode;
+    const uint32_t rowStep = uint32_t{crtc(Crtc::Offset)} * 2;
     const int compare = lineCompare();
-    const uint32_t upperBase = uint32_t{latchedStart_} * unit;
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y * linesPerRow, compare, linesPerRow);
-        const uint32_t base =
-            (s.lower ? 0 : upperBase) + static_cast<uint32_t>(s.memoryRow) * pitch;
+        const uint32_t rowAddress =
+            (s.lower ? 0 : latchedStart_) + static_cast<uint32_t>(s.memoryRow) * rowStep;
         uint8_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
         for (int x = 0; x < frame.width; ++x) {
-            out[x] = vram_[(base + static_cast<uint32_t>(x)) & 0xFFFF] & pelMask_;
+            uint32_t address = (rowAddress + static_cast<uint32_t>(x) / 4) & 0xFFFF;
+            if (!doubleword && !byteMode) address = ((address << 1) | (address >> 15)) & 0xFFFF;
+            out[x] = vram_[address * 4 + static_cast<uint32_t>(x & 3)] & pelMask_;
         }
     }
 }

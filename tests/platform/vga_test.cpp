@@ -214,6 +214,15 @@ TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
     }
 }
 
+TEST(VgaDisplay, StartAddressPastTheChainedMemoryShowsClearedPlanes) {
+    // Start address 7FFFh, as a slide effect uses it: above the split the counter runs through
+    // memory chain-4 writes never reach, so only what the mode set cleared shows there.
+    Machine m;
+    const Frame f = renderRows(m, 0x7FFF, 199);
+    EXPECT_EQ(f.pixels[10 * 320 + 100], 0);
+    EXPECT_EQ(f.pixels[150 * 320 + 100], 50);  // below the split: row 50 from offset 0
+}
+
 TEST(VgaDisplay, ProtectedTimingRegistersIgnoreWritesButLineCompareBitPasses) {
     Machine m;
     setMode(m, 0x13);
