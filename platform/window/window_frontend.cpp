@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -569,6 +570,13 @@ class SdlWindowFrontend final : public WindowFrontend {
 
 bool WindowFrontend::displayAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Without a display server to talk to, don't let SDL probe its drivers: some of them
+    // complain on stderr. A console driver can still be chosen with SDL_VIDEODRIVER.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     // The dummy and offscreen drivers "work" but nobody would see the window.
