@@ -34,6 +34,8 @@ class DisplayAdapter {
     virtual void render(Frame& frame) = 0;
     // Side-effect-free reads for dumps and tests.
     virtual uint8_t peekMemory(uint32_t linear) = 0;
+    // Video memory as the CPU would read A000:offset in mode 13h, whatever mode is set now.
+    virtual uint8_t peekGraphicsMemory(uint16_t offset) = 0;
     virtual std::array<uint8_t, 768> dacSnapshot() const = 0;
     // The text screen, or nothing while a graphics mode is shown.
     virtual std::optional<TextSnapshot> textSnapshot() = 0;

@@ -31,6 +31,7 @@ class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
     void powerOn() override;
     void render(Frame& frame) override;
     uint8_t peekMemory(uint32_t linear) override;
+    uint8_t peekGraphicsMemory(uint16_t offset) override { return vram_[offset]; }
     std::array<uint8_t, 768> dacSnapshot() const override { return dac_.table(); }
     std::optional<TextSnapshot> textSnapshot() override;
 

@@ -13,23 +13,21 @@ namespace pc {
 
 std::vector<uint8_t> dumpState(Machine& machine, DumpKind what) {
     std::vector<uint8_t> bytes;
-    const auto video = [&](uint32_t base, size_t count) {
-        bytes.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            bytes[i] = machine.display().peekMemory(base + static_cast<uint32_t>(i));
-        }
-    };
+    DisplayAdapter& display = machine.display();
     switch (what) {
         case DumpKind::Dac: {
-            const auto dac = machine.display().dacSnapshot();
+            const auto dac = display.dacSnapshot();
             bytes.assign(dac.begin(), dac.end());
             break;
         }
-        case DumpKind::Text:
-            video(0xB8000, 4000);
+        case DumpKind::Text:  // as the CPU reads B800:0000 now
+            bytes.resize(4000);
+            for (uint32_t i = 0; i < 4000; ++i) bytes[i] = display.peekMemory(0xB8000 + i);
             break;
-        case DumpKind::Vram:
-            video(0xA0000, 65536);
+        case DumpKind::Vram:  // as the CPU reads A000:0000 in mode 13h, whatever mode is set
+            bytes.resize(65536);
+            for (uint32_t i = 0; i < 65536; ++i)
+                bytes[i] = display.peekGraphicsMemory(static_cast<uint16_t>(i));
             break;
         case DumpKind::Bda:
             bytes.resize(256);
