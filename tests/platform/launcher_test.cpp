@@ -153,6 +153,14 @@ TEST_F(LauncherRuns, ExitStatusScreenAndCaptures) {
     EXPECT_EQ(text.get(), 'C');
 }
 
+TEST_F(LauncherRuns, CapturesPastTheEndAreReportedNotWritten) {
+    const RunResult r = launchWith({"--headless", "--keys", "1:A", "--screenshot",
+                                    "5:" + path("late.png"), "--final-screen", "none"});
+    EXPECT_EQ(r.status, 'a');
+    EXPECT_NE(r.err.find("late.png not written: the run ended at 1.0"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("late.png")));
+}
+
 TEST_F(LauncherRuns, StopAfterEndsWith124) {
     const RunResult r = launchWith({"--headless", "--stop-after", "2", "--final-screen", "none"});
     EXPECT_EQ(r.status, kExitStopped);

@@ -65,14 +65,19 @@ void Captures::schedule(Machine& machine, Nanos programStart) {
         if (s.when.atExit) continue;
         const Nanos at = programStart + s.when.time;
         pendingTimes_.push_back(at);
-        machine.events().schedule(at,
-                                  [this, &machine, path = s.path] { screenshot(machine, path); });
+        outstanding_.insert(s.path);
+        machine.events().schedule(at, [this, &machine, path = s.path] {
+            screenshot(machine, path);
+            outstanding_.erase(path);
+        });
     }
     std::sort(pendingTimes_.begin(), pendingTimes_.end());
     for (const DumpRequest& d : dumps_) {
         if (d.when.atExit) continue;
-        machine.events().schedule(programStart + d.when.time, [&machine, d] {
+        outstanding_.insert(d.path);
+        machine.events().schedule(programStart + d.when.time, [this, &machine, d] {
             writeBytes(d.path, dumpState(machine, d.what));
+            outstanding_.erase(d.path);
         });
     }
 }

@@ -3,6 +3,8 @@
 // screenshot will be taken from: the last frame completed at or before each requested time.
 
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "host/frame.h"
@@ -24,6 +26,8 @@ class Captures : public FrameSink {
     void schedule(Machine& machine, Nanos programStart);
     // Takes the captures requested for the program's end.
     void atExit(Machine& machine);
+    // Timed captures whose time the run never reached.
+    std::vector<std::string> missed() const { return {outstanding_.begin(), outstanding_.end()}; }
 
     bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override;
     void present(const Frame& frame) override;
@@ -35,6 +39,7 @@ class Captures : public FrameSink {
     std::vector<DumpRequest> dumps_;
     std::vector<Nanos> pendingTimes_;  // absolute times of screenshots still to come, sorted
     std::optional<Frame> lastFrame_;
+    std::set<std::string> outstanding_;  // files of timed captures not written yet
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -44,6 +45,13 @@ class FanOut : public FrameSink {
     std::vector<FrameSink*> sinks_;
     std::vector<bool> wanted_;
 };
+
+std::string formatSeconds(Nanos ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ns / kNsPerSecond),
+                  static_cast<long long>(ns % kNsPerSecond / kNsPerMs));
+    return text;
+}
 
 // Fails early, before the run, for outputs that could never be written.
 void checkWritable(const std::string& path) {
@@ -126,6 +134,10 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
         }
         machine.setDeadline(-1);
         captures.atExit(machine);
+        for (const std::string& path : captures.missed()) {
+            err << program.name << ": " << path << " not written: the run ended at "
+                << formatSeconds(machine.now() - start) << " s, before its time\n";
+        }
         if (recorder) {
             recorder->finish();
             err << program.name << ": recorded " << recorder->path() << "\n";
