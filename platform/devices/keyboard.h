@@ -55,7 +55,6 @@ class Keyboard : public PortDevice {
     uint8_t output_ = 0;
     bool outputFull_ = false;
     uint8_t controlPort_ = 0;
-    bool deliveryScheduled_ = false;
     std::optional<ScanKey> repeating_;
     uint64_t repeatGeneration_ = 0;
     uint32_t downKeys_[8] = {};  // one bit per (extended, code) pair

@@ -8,8 +8,6 @@
 namespace scroller_test {
 namespace {
 
-constexpr const char* kPatternSettings = "scrollSpeed = 3\n";
-
 struct ShowRun {
     pc::Machine m;
     TestBlocks data;
@@ -74,8 +72,7 @@ TEST(TextScroller, BuiltInShowMatchesTheModelAfterManyFrames) {
         model.glyphs.push_back(intro.config().scrollText(i));
     }
     ASSERT_EQ(model.glyphs.size(), 207u);
-    const auto& font = scroller::blocks::fontSheet;
-    model.sheet = [&font](int x, int y) { return font[y * kScreenWidthPx + x]; };
+    model.sheet = [](int x, int y) { return scroller::blocks::fontSheet[y * kScreenWidthPx + x]; };
     // 1700 frames (24 s) run through the text and well into its second pass.
     int done = 0;
     for (const int frames : {1, 8, 9, 57, 400, 1700}) {
