@@ -161,6 +161,12 @@ TEST_F(LauncherRuns, CapturesPastTheEndAreReportedNotWritten) {
     EXPECT_FALSE(fs::exists(path("late.png")));
 }
 
+TEST_F(LauncherRuns, HeadlessRunWithNobodyTypingEndsAfterTheIdleLimit) {
+    const RunResult r = launchWith({"--headless", "--keys", "2:LShift", "--final-screen", "none"});
+    EXPECT_EQ(r.status, kExitStopped);
+    EXPECT_NE(r.err.find("stopped after 602.000 s"), std::string::npos) << r.err;
+}
+
 TEST_F(LauncherRuns, StopAfterEndsWith124) {
     const RunResult r = launchWith({"--headless", "--stop-after", "2", "--final-screen", "none"});
     EXPECT_EQ(r.status, kExitStopped);

@@ -160,8 +160,11 @@ std::string hostUsage(const std::string& program) {
            "  --fullscreen             window: start in fullscreen (Alt+Enter toggles)\n"
            "  --                       end of host options; the rest is the DOS command tail\n"
            "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop recording.\n"
-           "Exit status: the program's DOS exit code; 124 after --stop-after; 130 when the window\n"
-           "is closed; 2 for a bad option or an output that cannot be written.\n";
+           "Headless runs without --stop-after end 600 virtual seconds after the last scripted "
+           "key\n"
+           "or capture, so a program left waiting for a key does not run for ever.\n"
+           "Exit status: the program's DOS exit code; 124 after --stop-after (or that limit); 130\n"
+           "when the window is closed; 2 for a bad option or an output that cannot be written.\n";
 }
 
 }  // namespace pc

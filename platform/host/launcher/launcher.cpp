@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -118,7 +119,24 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
                                   [&machine, event] { applyKeyEvent(machine.keyboard(), event); });
     }
     captures.schedule(machine, start);
-    if (options.stopAfter) machine.setDeadline(start + *options.stopAfter);
+    // A headless run has nobody at the keyboard: once the script and the captures are done,
+    // give the program a while to finish by itself, then stop rather than wait for ever.
+    bool idleLimit = false;
+    if (options.stopAfter) {
+        machine.setDeadline(start + *options.stopAfter);
+    } else if (options.headless) {
+        Nanos lastScripted = 0;
+        for (const KeyEvent& event : options.keys)
+            lastScripted = std::max(lastScripted, event.time);
+        for (const ScreenshotRequest& s : options.screenshots) {
+            if (!s.when.atExit) lastScripted = std::max(lastScripted, s.when.time);
+        }
+        for (const DumpRequest& d : options.dumps) {
+            if (!d.when.atExit) lastScripted = std::max(lastScripted, d.when.time);
+        }
+        machine.setDeadline(start + lastScripted + kHeadlessIdleLimitNs);
+        idleLimit = true;
+    }
 
     int status = 0;
     try {
@@ -129,6 +147,11 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
             status = exit.code;
         } catch (const RunStopped&) {
             status = kExitStopped;
+            if (idleLimit) {
+                err << program.name << ": stopped after " << formatSeconds(machine.now() - start)
+                    << " s of virtual time with nothing left in the key script (see --keys and "
+                       "--stop-after)\n";
+            }
         } catch (const HostQuit&) {
             status = kExitWindowClosed;
         }

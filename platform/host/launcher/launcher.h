@@ -35,6 +35,8 @@ struct WindowSupport {
 constexpr int kExitStopped = 124;  // --stop-after ran out
 constexpr int kExitUsage = 2;      // bad host option, or an output that cannot be written
 constexpr int kExitWindowClosed = 130;
+// A headless run without --stop-after ends this long after its last scripted key or capture.
+constexpr Nanos kHeadlessIdleLimitNs = 600 * kNsPerSecond;
 
 // Returns the process exit status. `out` gets the final screen, `err` the messages.
 int launch(const ProgramInfo& program, std::span<const std::string> args,
