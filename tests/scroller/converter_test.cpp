@@ -314,19 +314,10 @@ TEST(Refusal, TileRowPastTheScreen) {
 
 // ---- The tool ----------------------------------------------------------------------------
 
-struct ToolRun {
-    int exitStatus;
-    std::string stderrText;
-};
+using tools_test::ToolRun;
 
 ToolRun runTool(const tools_test::TempDir& dir, const std::string& arguments) {
-    const auto errors = dir / "stderr.txt";
-    const std::string command =
-        std::string(SCROLLER_TEST_BLOCKS_TOOL) + " " + arguments + " 2> '" + errors.string() + "'";
-    const int status = std::system(command.c_str());
-    const auto bytes = content::readFileBytes(errors);
-    std::filesystem::remove(errors);
-    return {status, std::string(bytes.begin(), bytes.end())};
+    return tools_test::runTool(SCROLLER_TEST_BLOCKS_TOOL, dir, arguments);
 }
 
 std::string artArguments(const std::string& text, const std::filesystem::path& outDir) {

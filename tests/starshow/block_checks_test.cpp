@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "../tools/test_files.h"
 #include "content/atomic_file.h"
 #include "content/file_bytes.h"
 #include "content/input_error.h"
@@ -112,47 +112,20 @@ TEST(ScreenLimits, ClosingScreenWritesNothingBelowRow19) {
 
 // ---- The tool as the build runs it -------------------------------------------------------
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("starshow-blocks-test-" + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    size_t fileCount() const {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                 std::filesystem::directory_iterator()));
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+using tools_test::TempDir;
+using tools_test::ToolRun;
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
     content::writeFileAtomically(
         path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-struct ToolRun {
-    int status;
-    std::string errors;
-};
-
 ToolRun runTool(const TempDir& in, const TempDir& out, const std::string& closing) {
-    const auto errors = in / "stderr.txt";
-    const std::string command =
-        std::string(STARSHOW_TEST_BLOCKS_TOOL) + " --picture '" + (in / "p.png").string() +
-        "' --prompt '" + (in / "prompt.ans").string() + "' --closing '" + (in / closing).string() +
-        "' --out-dir '" + (out / "blocks").string() + "' 2> '" + errors.string() + "'";
-    const int status = std::system(command.c_str());
-    const auto bytes = content::readFileBytes(errors);
-    return {status, std::string(bytes.begin(), bytes.end())};
+    return tools_test::runTool(STARSHOW_TEST_BLOCKS_TOOL, in,
+                               "--picture '" + (in / "p.png").string() + "' --prompt '" +
+                                   (in / "prompt.ans").string() + "' --closing '" +
+                                   (in / closing).string() + "' --out-dir '" +
+                                   (out / "blocks").string() + "'");
 }
 
 TEST(StarshowBlocksTool, WritesAllFourBlocksOrNothing) {
@@ -164,16 +137,17 @@ TEST(StarshowBlocksTool, WritesAllFourBlocksOrNothing) {
 
     TempDir refused;
     const ToolRun bad = runTool(in, refused, "closing.ans");
-    EXPECT_NE(bad.status, 0);
-    EXPECT_EQ(bad.errors, (in / "closing.ans").string() +
-                              ": row 20, column 1: character 54h on attribute 07h; the closing "
-                              "screen must write nothing below row 19 (spaces on 07h), since DOS "
-                              "carries on at row 21\n");
+    EXPECT_NE(bad.exitStatus, 0);
+    EXPECT_EQ(bad.stderrText,
+              (in / "closing.ans").string() +
+                  ": row 20, column 1: character 54h on attribute 07h; the closing "
+                  "screen must write nothing below row 19 (spaces on 07h), since DOS "
+                  "carries on at row 21\n");
     EXPECT_FALSE(std::filesystem::exists(refused / "blocks"));
 
     TempDir built;
     const ToolRun good = runTool(in, built, "good.ans");
-    EXPECT_EQ(good.status, 0) << good.errors;
+    EXPECT_EQ(good.exitStatus, 0) << good.stderrText;
     EXPECT_EQ(std::filesystem::file_size(built / "blocks/picture.bin"), 64000u);
     EXPECT_EQ(std::filesystem::file_size(built / "blocks/picturePalette.bin"), 768u);
     const auto prompt = content::readFileBytes(built / "blocks/promptScreen.bin");

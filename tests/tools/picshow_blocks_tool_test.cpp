@@ -12,19 +12,10 @@
 
 namespace {
 
-struct ToolRun {
-    int exitStatus;
-    std::string stderrText;
-};
+using tools_test::ToolRun;
 
 ToolRun runTool(const tools_test::TempDir& dir, const std::string& arguments) {
-    const auto errors = dir / "stderr.txt";
-    const std::string command =
-        std::string(TOOLS_TEST_PICSHOW_BLOCKS) + " " + arguments + " 2> '" + errors.string() + "'";
-    const int status = std::system(command.c_str());
-    const auto bytes = content::readFileBytes(errors);
-    std::filesystem::remove(errors);
-    return {status, std::string(bytes.begin(), bytes.end())};
+    return tools_test::runTool(TOOLS_TEST_PICSHOW_BLOCKS, dir, arguments);
 }
 
 class PicshowBlocksTool : public testing::Test {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -54,6 +55,22 @@ struct CaseName {
         return test.param.name;
     }
 };
+
+// What a content tool run from the shell left: its exit status and what it wrote on stderr.
+struct ToolRun {
+    int exitStatus;
+    std::string stderrText;
+};
+
+// Runs `tool arguments`, keeping its stderr in a scratch file of `dir` while it runs.
+inline ToolRun runTool(const std::string& tool, const TempDir& dir, const std::string& arguments) {
+    const auto errors = dir / "stderr.txt";
+    const std::string command = tool + " " + arguments + " 2> '" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    const auto bytes = content::readFileBytes(errors);
+    std::filesystem::remove(errors);
+    return {status, std::string(bytes.begin(), bytes.end())};
+}
 
 inline std::vector<uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
