@@ -1,7 +1,6 @@
 // The block converter: the built-in configuration block field by field, the scroll-text
 // notation, every limit a source can break, and the tool as the build runs it.
 
-#include <cstdlib>
 #include <map>
 
 #include "../tools/test_files.h"
