@@ -4,6 +4,7 @@
 // hooks programs replace (1Bh break). The video BIOS belongs to the display adapter.
 
 #include <cstdint>
+#include <optional>
 
 #include "core/regs.h"
 #include "core/types.h"
@@ -47,7 +48,7 @@ class Bios {
     void timeService(Regs& r);
     void systemService(Regs& r);
     void microsecondWait(uint32_t microseconds);
-    uint16_t readKeystroke(bool enhanced, bool remove);
+    std::optional<uint16_t> nextDeliverableKeystroke(bool enhanced);
     void handleMake(uint8_t code, bool extended);
 
     Machine& machine_;

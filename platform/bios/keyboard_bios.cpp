@@ -183,59 +183,36 @@ void Bios::handleMake(uint8_t make, bool extended) {
     pushKeystroke(key);    // a full buffer drops the key
 }
 
-uint16_t Bios::readKeystroke(bool enhanced, bool remove) {
-    // Returns 0 with nothing removed when no deliverable keystroke waits (peek), or waits for
-    // one (read).
-    const bool savedInterrupts = machine_.interruptsEnabled();
-    machine_.sti();
-    uint16_t result = 0;
-    for (;;) {
-        if (!keystrokeWaiting()) {
-            if (!remove) break;
-            machine_.idle();
-            continue;
-        }
+std::optional<uint16_t> Bios::nextDeliverableKeystroke(bool enhanced) {
+    // Keystrokes the asking service cannot report are taken out of the buffer on the way.
+    while (keystrokeWaiting()) {
         const uint16_t raw = peekKeystroke();
         const std::optional<uint16_t> key =
             enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
-        if (!key) {
-            popKeystroke();
-            continue;
-        }
-        if (remove) popKeystroke();
-        result = *key;
-        break;
+        if (key) return key;
+        popKeystroke();
     }
-    machine_.setInterruptsEnabled(savedInterrupts);
-    return result;
+    return std::nullopt;
 }
 
 void Bios::keyboardService(Regs& r) {
+    const bool savedInterrupts = machine_.interruptsEnabled();
+    machine_.sti();  // the service runs with interrupts on, so keys keep arriving
     switch (r.ah()) {
         case 0x00:
-        case 0x10:
-            r.ax = readKeystroke(r.ah() == 0x10, true);
+        case 0x10: {
+            std::optional<uint16_t> key;
+            while (!(key = nextDeliverableKeystroke(r.ah() == 0x10))) machine_.idle();
+            popKeystroke();
+            r.ax = *key;
             break;
+        }
         case 0x01:
         case 0x11: {
-            const bool enhanced = r.ah() == 0x11;
-            r.zero = true;
             // A waiting keystroke of two zero codes (Ctrl+Break) is still a keystroke.
-            const bool savedInterrupts = machine_.interruptsEnabled();
-            machine_.sti();
-            while (keystrokeWaiting()) {
-                const uint16_t raw = peekKeystroke();
-                const std::optional<uint16_t> key =
-                    enhanced ? std::optional<uint16_t>(raw) : forOriginalKeyboard(raw);
-                if (!key) {
-                    popKeystroke();
-                    continue;
-                }
-                r.ax = *key;
-                r.zero = false;
-                break;
-            }
-            machine_.setInterruptsEnabled(savedInterrupts);
+            const std::optional<uint16_t> key = nextDeliverableKeystroke(r.ah() == 0x11);
+            r.zero = !key;
+            if (key) r.ax = *key;
             break;
         }
         case 0x02:
@@ -254,6 +231,7 @@ void Bios::keyboardService(Regs& r) {
         default:
             break;
     }
+    machine_.setInterruptsEnabled(savedInterrupts);  // IRET restores the caller's flags
 }
 
 }  // namespace pc

@@ -19,9 +19,6 @@ constexpr uint8_t kControlAcknowledge = 0x80;
 constexpr uint8_t kControlRefreshToggle = 0x10;
 constexpr Nanos kRefreshPeriodNs = 15'085;  // memory refresh request, toggles bit 4
 
-int keyIndex(ScanKey key) {
-    return (key.extended ? 128 : 0) + (key.code & 0x7F);
-}
 }  // namespace
 
 Keyboard::Keyboard(Machine& machine) : machine_(machine) {}
@@ -31,8 +28,6 @@ void Keyboard::keyDown(ScanKey key) {
         sendBytes(kPauseSequence);
         return;
     }
-    const int index = keyIndex(key);
-    downKeys_[index / 32] |= 1u << (index % 32);
     if (key.extended) pending_.push_back(kExtendedPrefix);
     pending_.push_back(key.code & 0x7F);
     deliverNext();
@@ -43,8 +38,6 @@ void Keyboard::keyDown(ScanKey key) {
 
 void Keyboard::keyUp(ScanKey key) {
     if (key.pause) return;  // Pause has no release code
-    const int index = keyIndex(key);
-    downKeys_[index / 32] &= ~(1u << (index % 32));
     if (key.extended) pending_.push_back(kExtendedPrefix);
     pending_.push_back((key.code & 0x7F) | kReleaseBit);
     if (repeating_ && *repeating_ == key) {
@@ -52,11 +45,6 @@ void Keyboard::keyUp(ScanKey key) {
         ++repeatGeneration_;
     }
     deliverNext();
-}
-
-bool Keyboard::isDown(ScanKey key) const {
-    const int index = keyIndex(key);
-    return (downKeys_[index / 32] >> (index % 32)) & 1u;
 }
 
 void Keyboard::sendBytes(std::span<const uint8_t> bytes) {

@@ -35,9 +35,6 @@ class Keyboard : public PortDevice {
     void keyUp(ScanKey key);
     // Host side: raw scan-code bytes, exactly as given.
     void sendBytes(std::span<const uint8_t> bytes);
-    bool isDown(ScanKey key) const;
-    // True while bytes wait to be delivered to the program.
-    bool busy() const { return !pending_.empty() || outputFull_; }
 
     uint8_t portRead(uint16_t port) override;
     void portWrite(uint16_t port, uint8_t value) override;
@@ -57,7 +54,6 @@ class Keyboard : public PortDevice {
     uint8_t controlPort_ = 0;
     std::optional<ScanKey> repeating_;
     uint64_t repeatGeneration_ = 0;
-    uint32_t downKeys_[8] = {};  // one bit per (extended, code) pair
 };
 
 }  // namespace pc
