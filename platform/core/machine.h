@@ -111,7 +111,6 @@ class Machine {
     // ---- Host side --------------------------------------------------------------------
     void setFrameSink(FrameSink* sink) { frameSink_ = sink; }
     void setInputSource(InputSource* input) { input_ = input; }
-    FrameSink* frameSink() const { return frameSink_; }
     // Called by the display adapter at the end of every vertical retrace.
     void frameCompleted(Nanos nextFrameTime);
     // Called by the display adapter when a program first touches it.

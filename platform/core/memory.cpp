@@ -43,12 +43,6 @@ void Memory::write16(FarPtr p, uint16_t v) {
     write8(FarPtr{p.segment, static_cast<uint16_t>(p.offset + 1)}, static_cast<uint8_t>(v >> 8));
 }
 
-void Memory::writeBlock(FarPtr dst, std::span<const uint8_t> bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        write8(FarPtr{dst.segment, static_cast<uint16_t>(dst.offset + i)}, bytes[i]);
-    }
-}
-
 void Memory::readBlock(FarPtr src, std::span<uint8_t> out) {
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = read8(FarPtr{src.segment, static_cast<uint16_t>(src.offset + i)});

@@ -82,8 +82,7 @@ class Memory {
         write16(linear + 2, p.segment);
     }
 
-    // Block transfers byte by byte through the normal decode (so devices see every byte).
-    void writeBlock(FarPtr dst, std::span<const uint8_t> bytes);
+    // Reads a block byte by byte through the normal decode, the offset wrapping in its segment.
     void readBlock(FarPtr src, std::span<uint8_t> out);
     std::vector<uint8_t> readBlock(FarPtr src, size_t count);
 
