@@ -33,9 +33,6 @@ Bios::Bios(Machine& machine) : machine_(machine), memory_(machine.memory()) {
     memory_.write16(bda::at(bda::kKeyboardBufferStart), bda::kKeyboardBuffer);
     memory_.write16(bda::at(bda::kKeyboardBufferLimit), bda::kKeyboardBufferEnd);
     memory_.write8(bda::at(bda::kKeyboardFlags3), bda::kEnhancedKeyboard);
-    memory_.write8(bda::at(bda::kVideoSwitches), 0x09);
-    memory_.write8(bda::at(bda::kVgaFlags), 0x11);  // 400-line text, palette loading on
-    memory_.write8(bda::at(bda::kDisplayCombination), 0x0B);
 
     // The system ROM is read-only; its model byte says "AT".
     memory_.ram()[0xFFFFE] = 0xFC;

@@ -8,11 +8,12 @@
 #include "host/frame.h"
 #include "host/frontend.h"
 #include "video/display_adapter.h"
-#include "video/vga.h"
+#include "video/make_adapter.h"
 
 namespace pc {
 
-Machine::Machine(const MachineConfig& config) : frame_(std::make_unique<Frame>()) {
+Machine::Machine(const MachineConfig& config)
+    : adapterKind_(config.adapter), frame_(std::make_unique<Frame>()) {
     pic_ = std::make_unique<Pic>(*this);
     pit_ = std::make_unique<Pit>(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);
@@ -22,11 +23,7 @@ Machine::Machine(const MachineConfig& config) : frame_(std::make_unique<Frame>()
     ports_.claim(Keyboard::kControlPort, Keyboard::kControlPort, keyboard_.get());
     ports_.claim(Keyboard::kStatusPort, Keyboard::kStatusPort, keyboard_.get());
 
-    switch (config.adapter) {
-        case AdapterKind::Vga:
-            display_ = std::make_unique<Vga>(*this);
-            break;
-    }
+    display_ = makeDisplayAdapter(*this, config.adapter);
     bios_ = std::make_unique<Bios>(*this);
     dos_ = std::make_unique<Dos>(*this);
     display_->powerOn();

@@ -16,6 +16,7 @@
 #include "core/port_bus.h"
 #include "core/regs.h"
 #include "core/types.h"
+#include "video/adapter_kind.h"
 
 namespace pc {
 
@@ -37,8 +38,6 @@ struct ProgramExit {
 };
 // Thrown when virtual time reaches the run's deadline (--stop-after).
 struct RunStopped {};
-
-enum class AdapterKind { Vga };
 
 struct MachineConfig {
     AdapterKind adapter = AdapterKind::Vga;
@@ -105,6 +104,7 @@ class Machine {
     Pit& pit() { return *pit_; }
     Keyboard& keyboard() { return *keyboard_; }
     DisplayAdapter& display() { return *display_; }
+    AdapterKind adapterKind() const { return adapterKind_; }
     Bios& bios() { return *bios_; }
     Dos& dos() { return *dos_; }
 
@@ -132,6 +132,7 @@ class Machine {
     std::unique_ptr<Pic> pic_;
     std::unique_ptr<Pit> pit_;
     std::unique_ptr<Keyboard> keyboard_;
+    AdapterKind adapterKind_;
     std::unique_ptr<DisplayAdapter> display_;
     std::unique_ptr<Bios> bios_;
     std::unique_ptr<Dos> dos_;

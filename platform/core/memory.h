@@ -37,6 +37,8 @@ class Memory {
     void mapDirect(uint32_t begin, uint32_t end, uint8_t* backing);
     // Maps [begin, end) to a device that decodes each access.
     void mapDevice(uint32_t begin, uint32_t end, MemoryDevice* device);
+    // Leaves [begin, end) to nothing at all: reads see the floating bus (FFh), writes vanish.
+    void mapOpenBus(uint32_t begin, uint32_t end) { mapDevice(begin, end, &openBus_); }
     // Marks [begin, end) read-only (ROM): writes are ignored.
     void setReadOnly(uint32_t begin, uint32_t end, bool readOnly);
 
@@ -87,6 +89,10 @@ class Memory {
     std::vector<uint8_t> readBlock(FarPtr src, size_t count);
 
   private:
+    struct OpenBus : MemoryDevice {
+        uint8_t memRead(uint32_t) override { return 0xFF; }
+        void memWrite(uint32_t, uint8_t) override {}
+    };
     struct Page {
         uint8_t* direct = nullptr;
         MemoryDevice* device = nullptr;
@@ -94,6 +100,7 @@ class Memory {
     };
     std::vector<uint8_t> ram_;
     std::array<Page, kPages> pages_{};
+    OpenBus openBus_;
 };
 
 }  // namespace pc

@@ -60,14 +60,44 @@ CrtcTiming CrtcTiming::fromRegisters(const uint8_t* crtc, uint8_t miscOutput,
     t.verticalRetraceEnd =
         endAfter(t.verticalRetraceStart, reg(crtc, Crtc::VerticalRetraceEnd) & 0x0F, 4);
 
-    // Keep the beam sane whatever a program writes.
-    if (t.horizontalTotal < 2) t.horizontalTotal = 2;
-    if (t.horizontalBlankEnd > t.horizontalTotal) t.horizontalBlankEnd = t.horizontalTotal;
-    if (t.verticalTotal < 2) t.verticalTotal = 2;
-    if (t.verticalDisplay > t.verticalTotal) t.verticalDisplay = t.verticalTotal;
-    if (t.verticalRetraceStart >= t.verticalTotal) t.verticalRetraceStart = t.verticalTotal - 1;
-    if (t.verticalRetraceEnd > t.verticalTotal) t.verticalRetraceEnd = t.verticalTotal;
+    t.clamp();
     return t;
+}
+
+CrtcTiming CrtcTiming::fromEgaRegisters(const uint8_t* crtc, uint8_t miscOutput,
+                                        uint8_t clockingMode) {
+    CrtcTiming t;
+    // Clock 0 is the 14.318 MHz of the 200-line modes, clock 1 the enhanced display's 16.257.
+    t.dotClockHz = ((miscOutput >> kMiscClockShift) & 3) == 1 ? 16'257'000 : 14'318'180;
+    t.dotsPerCharacter = (clockingMode & kClockingEightDots) ? 8 : 9;
+    t.horizontalTotal = reg(crtc, Crtc::HorizontalTotal) + 2;
+    t.horizontalDisplay = reg(crtc, Crtc::HorizontalDisplayEnd) + 1;
+    t.horizontalBlankStart = reg(crtc, Crtc::HorizontalBlankStart);
+    t.horizontalBlankEnd =
+        endAfter(t.horizontalBlankStart, reg(crtc, Crtc::HorizontalBlankEnd) & 0x1F, 5);
+    const uint8_t overflow = static_cast<uint8_t>(reg(crtc, Crtc::Overflow));
+    const auto nineBits = [overflow](int low, uint8_t bit8) {
+        return low | ((overflow & bit8) ? 0x100 : 0);
+    };
+    t.verticalTotal = nineBits(reg(crtc, Crtc::VerticalTotal), kOverflowVerticalTotal8) + 1;
+    t.verticalDisplay = nineBits(reg(crtc, Crtc::VerticalDisplayEnd), kOverflowDisplayEnd8) + 1;
+    t.verticalBlankStart = nineBits(reg(crtc, Crtc::VerticalBlankStart), kOverflowBlankStart8);
+    t.verticalRetraceStart =
+        nineBits(reg(crtc, Crtc::VerticalRetraceStart), kOverflowRetraceStart8);
+    t.verticalRetraceEnd =
+        endAfter(t.verticalRetraceStart, reg(crtc, Crtc::VerticalRetraceEnd) & 0x0F, 4);
+    t.clamp();
+    return t;
+}
+
+void CrtcTiming::clamp() {
+    if (horizontalTotal < 2) horizontalTotal = 2;
+    if (horizontalDisplay > horizontalTotal) horizontalDisplay = horizontalTotal;
+    if (horizontalBlankEnd > horizontalTotal) horizontalBlankEnd = horizontalTotal;
+    if (verticalTotal < 2) verticalTotal = 2;
+    if (verticalDisplay > verticalTotal) verticalDisplay = verticalTotal;
+    if (verticalRetraceStart >= verticalTotal) verticalRetraceStart = verticalTotal - 1;
+    if (verticalRetraceEnd > verticalTotal) verticalRetraceEnd = verticalTotal;
 }
 
 int64_t Beam::dotAt(Nanos t) const {

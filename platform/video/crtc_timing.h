@@ -30,6 +30,13 @@ struct CrtcTiming {
     // Decodes the timing from the CRTC registers (0..18h), the miscellaneous output register
     // and the sequencer clocking mode register.
     static CrtcTiming fromRegisters(const uint8_t* crtc, uint8_t miscOutput, uint8_t clockingMode);
+    // The same for the EGA, whose counters are offset differently (horizontal total less 2,
+    // vertical total less 1), whose values have no bit 9, and whose clocks are 14.318 and
+    // 16.257 MHz.
+    static CrtcTiming fromEgaRegisters(const uint8_t* crtc, uint8_t miscOutput,
+                                       uint8_t clockingMode);
+    // Keeps the beam sane whatever a program writes.
+    void clamp();
 };
 
 // The beam, started at line 0 of a frame at `epoch`.

@@ -1,7 +1,8 @@
 #pragma once
 // A display adapter of the virtual PC: it claims its ports and its part of the address space,
 // brings its own video BIOS (interrupt 10h), keeps its own beam timing, and renders frames.
-// The VGA is one; the other adapters of the period fit in beside it.
+// The VGA, its super VGA relatives, the EGA, the CGA, the MDA and the Hercules card are all
+// one of these.
 
 #include <array>
 #include <cstdint>
@@ -34,9 +35,13 @@ class DisplayAdapter {
     virtual void render(Frame& frame) = 0;
     // Side-effect-free reads for dumps and tests.
     virtual uint8_t peekMemory(uint32_t linear) = 0;
-    // Video memory as the CPU would read A000:offset in mode 13h, whatever mode is set now.
-    virtual uint8_t peekGraphicsMemory(uint16_t offset) = 0;
-    virtual std::array<uint8_t, 768> dacSnapshot() const = 0;
+    // The card's video memory for a dump: on a VGA the 64 KiB at A000h as the CPU reads them
+    // in mode 13h, whatever mode is set now; on every other card all of it in linear order.
+    virtual std::vector<uint8_t> vramDump() = 0;
+    // The four 64 KiB planes one after another, plane 0 first; empty on cards without planes.
+    virtual std::vector<uint8_t> planesDump() { return {}; }
+    // The DAC's 256 entries of three 6-bit components; zeros on cards without a DAC.
+    virtual std::array<uint8_t, 768> dacSnapshot() const { return {}; }
     // The text screen, or nothing while a graphics mode is shown.
     virtual std::optional<TextSnapshot> textSnapshot() = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/machine.h"
 #include "video/vga_bios.h"
 #include "video/vga_modes.h"
+#include "video/video_bios.h"
 
 namespace pc {
 
@@ -27,22 +28,31 @@ uint8_t rotateRight(uint8_t v, int n) {
 }
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine), vram_(kVideoMemoryBytes, 0) {}
+Vga::Vga(Machine& machine, const VgaModel& model)
+    : VideoCard(machine),
+      model_(model),
+      vram_(model.memoryBytes, 0),
+      chipset_(model.chip, model.memoryBytes) {}
+
+Vga::~Vga() = default;
 
 void Vga::powerOn() {
     PortBus& ports = machine_.ports();
-    ports.claim(kAttributePort, kMiscOutputReadPort, this);
+    if (model_.ega) {
+        // The EGA has no DAC and no pixel mask: 3C6h-3C9h belong to nobody.
+        ports.claim(kAttributePort, kSequencerDataPort, this);
+        ports.claim(kFeatureReadPort, kMiscOutputReadPort, this);
+    } else {
+        ports.claim(kAttributePort, kMiscOutputReadPort, this);
+    }
     ports.claim(kGraphicsIndexPort, kGraphicsDataPort, this);
     ports.claim(kCrtcIndexPort, kCrtcDataPort, this);
     ports.claim(kInputStatus1Port, kInputStatus1Port, this);
     ports.claim(kMonoCrtcIndexPort, kMonoCrtcDataPort, this);
     ports.claim(kMonoInputStatus1Port, kMonoInputStatus1Port, this);
-    installVgaBios(machine_, *this);
+    for (const SvgaChipset::PortRange& r : chipset_.ownPorts()) ports.claim(r.first, r.last, this);
+    bios_ = installVgaBios(machine_, *this);
     poweredOn_ = true;
-}
-
-void Vga::touched() {
-    if (consoleAccess_ == 0) machine_.displayTouched();
 }
 
 // ---- Mode tables and memory map --------------------------------------------------------
@@ -56,13 +66,15 @@ void Vga::loadModeTable(const VgaModeTable& table) {
     attributeIndex_ = kAttributePaletteSource;
     attributeExpectsData_ = false;
     pelMask_ = 0xFF;
+    bankedMode_ = table.banked;
+    chipset_.reset();
     latchedStart_ = startAddress();
     remapMemory();
     timingChanged();
 }
 
 void Vga::clearMemory(uint8_t plane0, uint8_t plane1, uint8_t plane2, uint8_t plane3) {
-    for (size_t o = 0; o < vram_.size(); o += 4) {
+    for (size_t o = 0; o + 3 < vram_.size(); o += 4) {
         vram_[o] = plane0;
         vram_[o + 1] = plane1;
         vram_[o + 2] = plane2;
@@ -96,6 +108,15 @@ uint32_t Vga::windowSize() const {
 void Vga::remapMemory() {
     Memory& memory = machine_.memory();
     memory.mapDevice(kWindowBegin, kWindowEnd, this);
+    if (!poweredOn_) return;
+    if (bankedMode_) {
+        // The chipset's bank is a plain 64 KiB slice of memory: let the CPU reach it directly
+        // when reads and writes share it and it does not wrap past the end of memory.
+        const uint32_t base = chipset_.writeBase();
+        if (chipset_.readBase() == base && base + 0x10000 <= vram_.size())
+            memory.mapDirect(kWindowBegin, kWindowBegin + 0x10000, vram_.data() + base);
+        return;
+    }
     // Chain-4 with every plane enabled and plain writes is a linear byte array as the CPU
     // sees it (offset o is plane o & 3 at o >> 2, exactly our layout): let the CPU reach it
     // directly. Every other arrangement goes through the decoder below.
@@ -104,7 +125,7 @@ void Vga::remapMemory() {
                              graphics_[idx(Gc::EnableSetReset)] == 0 &&
                              graphics_[idx(Gc::DataRotate)] == 0 &&
                              graphics_[idx(Gc::BitMask)] == 0xFF;
-    if (chain4 && plainWrites && sequencer_[idx(Seq::MapMask)] == 0x0F && poweredOn_) {
+    if (chain4 && plainWrites && sequencer_[idx(Seq::MapMask)] == 0x0F) {
         const uint32_t size = std::min<uint32_t>(windowSize(), 0x10000);
         memory.mapDirect(windowBase(), windowBase() + size, vram_.data());
     }
@@ -130,8 +151,9 @@ uint8_t Vga::peekMemory(uint32_t linear) {
 }
 
 uint8_t Vga::readDecoded(uint32_t offset, bool sideEffects) {
+    if (bankedMode_) return vram_[(chipset_.readBase() + offset) & (vram_.size() - 1)];
     const uint8_t memoryMode = sequencer_[idx(Seq::MemoryMode)];
-    if (memoryMode & kMemoryModeChain4) return vram_[offset & (kVideoMemoryBytes - 1)];
+    if (memoryMode & kMemoryModeChain4) return vram_[offset & (kPlanarBytes - 1)];
     if (!(memoryMode & kMemoryModeOddEvenOff)) {
         // Odd/even: even addresses hold characters (plane 0), odd ones attributes (plane 1).
         return plane(static_cast<int>(offset & 1), offset >> 1);
@@ -155,10 +177,14 @@ uint8_t Vga::readDecoded(uint32_t offset, bool sideEffects) {
 }
 
 void Vga::writeDecoded(uint32_t offset, uint8_t value) {
+    if (bankedMode_) {
+        vram_[(chipset_.writeBase() + offset) & (vram_.size() - 1)] = value;
+        return;
+    }
     const uint8_t memoryMode = sequencer_[idx(Seq::MemoryMode)];
     const uint8_t mapMask = sequencer_[idx(Seq::MapMask)];
     if (memoryMode & kMemoryModeChain4) {
-        offset &= kVideoMemoryBytes - 1;
+        offset &= kPlanarBytes - 1;
         if ((mapMask >> (offset & 3)) & 1) vram_[offset] = value;
         return;
     }
@@ -213,7 +239,45 @@ void Vga::writeDecoded(uint32_t offset, uint8_t value) {
 
 // ---- Ports -------------------------------------------------------------------------------
 
+bool Vga::registerReadable(uint16_t port) const {
+    if (!model_.ega) return true;
+    // The EGA's registers are write-only, except the status ports and the CRT controller's
+    // start address and cursor location.
+    switch (port) {
+        case kCrtcDataPort:
+        case kMonoCrtcDataPort:
+            return crtcIndex_ >= idx(Crtc::StartAddressHigh) &&
+                   crtcIndex_ <= idx(Crtc::CursorLocationLow);
+        case kInputStatus0Port:
+        case kInputStatus1Port:
+        case kMonoInputStatus1Port:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Vga::decodes(uint16_t port) const {
+    // The CRT controller and input status 1 answer at 3Bxh or at 3Dxh, as the miscellaneous
+    // output register's I/O select bit says; the other address is left to nobody.
+    const bool colourIo = miscOutput_ & kMiscColourIo;
+    switch (port) {
+        case kMonoCrtcIndexPort:
+        case kMonoCrtcDataPort:
+        case kMonoInputStatus1Port:
+            return !colourIo;
+        case kCrtcIndexPort:
+        case kCrtcDataPort:
+        case kInputStatus1Port:
+            return colourIo;
+        default:
+            return true;
+    }
+}
+
 uint8_t Vga::portRead(uint16_t port) {
+    if (const std::optional<uint8_t> v = chipset_.portRead(port)) return *v;
+    if (!decodes(port) || !registerReadable(port)) return 0xFF;
     switch (port) {
         case kAttributePort:
             return static_cast<uint8_t>(attributeIndex_);
@@ -225,6 +289,7 @@ uint8_t Vga::portRead(uint16_t port) {
         case kSequencerIndexPort:
             return sequencerIndex_;
         case kSequencerDataPort:
+            if (const std::optional<uint8_t> v = chipset_.sequencerRead(sequencerIndex_)) return *v;
             return sequencerIndex_ < kSequencerCount ? sequencer_[sequencerIndex_] : 0xFF;
         case kPelMaskPort:
             return pelMask_;
@@ -241,6 +306,7 @@ uint8_t Vga::portRead(uint16_t port) {
         case kGraphicsIndexPort:
             return graphicsIndex_;
         case kGraphicsDataPort:
+            if (const std::optional<uint8_t> v = chipset_.graphicsRead(graphicsIndex_)) return *v;
             return graphicsIndex_ < kGraphicsCount ? graphics_[graphicsIndex_] : 0xFF;
         case kCrtcIndexPort:
         case kMonoCrtcIndexPort:
@@ -251,13 +317,19 @@ uint8_t Vga::portRead(uint16_t port) {
         case kInputStatus1Port:
         case kMonoInputStatus1Port:
             attributeExpectsData_ = false;  // reading status resets the attribute flip-flop
-            return beam_.status(machine_.now());
+            return beam().status(machine_.now());
         default:
             return 0xFF;
     }
 }
 
 void Vga::portWrite(uint16_t port, uint8_t value) {
+    if (chipset_.portWrite(port, value)) {
+        touched();
+        remapMemory();
+        return;
+    }
+    if (!decodes(port)) return;
     switch (port) {
         case kAttributePort:
             if (!attributeExpectsData_) {
@@ -277,6 +349,11 @@ void Vga::portWrite(uint16_t port, uint8_t value) {
             sequencerIndex_ = value;
             return;
         case kSequencerDataPort:
+            if (chipset_.sequencerWrite(sequencerIndex_, value)) {
+                touched();
+                remapMemory();
+                return;
+            }
             if (sequencerIndex_ >= kSequencerCount) return;
             touched();
             sequencer_[sequencerIndex_] = value;
@@ -302,6 +379,11 @@ void Vga::portWrite(uint16_t port, uint8_t value) {
             graphicsIndex_ = value;
             return;
         case kGraphicsDataPort:
+            if (chipset_.graphicsWrite(graphicsIndex_, value)) {
+                touched();
+                remapMemory();
+                return;
+            }
             if (graphicsIndex_ >= kGraphicsCount) return;
             touched();
             graphics_[graphicsIndex_] = value;
@@ -339,8 +421,9 @@ void Vga::writeCrtc(uint8_t index, uint8_t value) {
 
 std::optional<Nanos> Vga::predictPortMatch(uint16_t port, uint8_t mask, uint8_t value, Nanos from) {
     if (port != kInputStatus1Port && port != kMonoInputStatus1Port) return std::nullopt;
+    if (!decodes(port)) return std::nullopt;
     if (value & ~(kStatusDisplayDisabled | kStatusVerticalRetrace) & mask) return std::nullopt;
-    return beam_.predict(mask, value, from);
+    return beam().predict(mask, value, from);
 }
 
 int Vga::lineCompare() const {
@@ -351,36 +434,28 @@ int Vga::lineCompare() const {
 // ---- Frames ------------------------------------------------------------------------------
 
 void Vga::timingChanged() {
-    const CrtcTiming timing =
-        CrtcTiming::fromRegisters(crtc_.data(), miscOutput_, sequencer_[idx(Seq::ClockingMode)]);
-    if (frameGeneration_ != 0 && timing == beam_.timing()) return;
-    // A new timing starts a new frame at line 0 now.
-    beam_ = Beam(timing, machine_.now());
-    frameInEpoch_ = 0;
-    ++frameGeneration_;
-    scheduleFrame();
+    const uint8_t clocking = sequencer_[idx(Seq::ClockingMode)];
+    setTiming(model_.ega ? CrtcTiming::fromEgaRegisters(crtc_.data(), miscOutput_, clocking)
+                         : CrtcTiming::fromRegisters(crtc_.data(), miscOutput_, clocking));
 }
 
-void Vga::scheduleFrame() {
-    const uint64_t generation = frameGeneration_;
-    machine_.events().schedule(beam_.retraceStart(frameInEpoch_),
-                               [this, generation] { onRetraceStart(generation); });
-    machine_.events().schedule(beam_.retraceEnd(frameInEpoch_),
-                               [this, generation] { onRetraceEnd(generation); });
-}
-
-void Vga::onRetraceStart(uint64_t generation) {
-    if (generation != frameGeneration_) return;
+void Vga::retraceStarted() {
     // The start address takes effect at the start of the vertical retrace.
     latchedStart_ = startAddress();
 }
 
-void Vga::onRetraceEnd(uint64_t generation) {
-    if (generation != frameGeneration_) return;
-    ++frames_;
-    ++frameInEpoch_;
-    scheduleFrame();
-    machine_.frameCompleted(beam_.retraceEnd(frameInEpoch_));
+std::vector<uint8_t> Vga::vramDump() {
+    if (model_.ega || model_.chip != SvgaChip::None) return vram_;
+    // The 64 KiB at A000h as mode 13h reads them: offset o is plane o & 3 at o >> 2.
+    return std::vector<uint8_t>(vram_.begin(), vram_.begin() + 0x10000);
+}
+
+std::vector<uint8_t> Vga::planesDump() {
+    std::vector<uint8_t> out(4 * 0x10000);
+    for (int p = 0; p < 4; ++p) {
+        for (uint32_t o = 0; o < 0x10000; ++o) out[p * 0x10000 + o] = plane(p, o);
+    }
+    return out;
 }
 
 }  // namespace pc

@@ -1,37 +1,51 @@
 #pragma once
 // The VGA adapter: sequencer, CRT controller, graphics controller, attribute controller and
-// DAC, 256 KiB of video memory in four planes, and the beam that paces it all. The video BIOS
-// that drives it lives in vga_bios.cpp; rendering in vga_render.cpp.
+// DAC, video memory in four planes, and the beam that paces it all. The same device is the
+// EGA (no DAC: its palette registers hold the colours themselves) and, with a chipset's bank
+// registers and more memory, each of the super VGAs. The video BIOS that drives it lives in
+// vga_bios.cpp; rendering in vga_render.cpp; the chipsets' banks in svga_chipset.cpp.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/memory.h"
-#include "core/port_bus.h"
-#include "video/crtc_timing.h"
 #include "video/dac.h"
-#include "video/display_adapter.h"
+#include "video/svga_chipset.h"
 #include "video/vga_registers.h"
+#include "video/video_card.h"
 
 namespace pc {
 
 class Machine;
+class VideoBios;
 struct VgaModeTable;
 
-class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
+// Which member of the family a card is.
+struct VgaModel {
+    bool ega = false;          // an EGA with its 350-line monitor
+    bool monoMonitor = false;  // a VGA driving a monochrome monitor, started in mode 07h
+    SvgaChip chip = SvgaChip::None;
+    uint32_t memoryBytes = 256 * 1024;
+};
+
+class Vga : public VideoCard, public MemoryDevice {
   public:
-    static constexpr uint32_t kVideoMemoryBytes = 256 * 1024;
+    // The four 64 KiB planes every standard mode reaches; a chipset's memory goes on beyond.
+    static constexpr uint32_t kPlanarBytes = 256 * 1024;
     static constexpr uint32_t kWindowBegin = 0xA0000;
     static constexpr uint32_t kWindowEnd = 0xC0000;
 
-    explicit Vga(Machine& machine);
+    explicit Vga(Machine& machine, const VgaModel& model = {});
+    ~Vga() override;
 
     // DisplayAdapter
     void powerOn() override;
     void render(Frame& frame) override;
     uint8_t peekMemory(uint32_t linear) override;
-    uint8_t peekGraphicsMemory(uint16_t offset) override { return vram_[offset]; }
+    std::vector<uint8_t> vramDump() override;
+    std::vector<uint8_t> planesDump() override;
     std::array<uint8_t, 768> dacSnapshot() const override { return dac_.table(); }
     std::optional<TextSnapshot> textSnapshot() override;
 
@@ -46,9 +60,10 @@ class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
     void memWrite(uint32_t linear, uint8_t value) override;
 
     // ---- For the video BIOS ------------------------------------------------------------
+    const VgaModel& model() const { return model_; }
     // Loads a whole register set (a BIOS mode), clears nothing.
     void loadModeTable(const VgaModeTable& table);
-    // Fills every plane of video memory.
+    // Fills every plane of video memory (and, on a chipset, all of its memory).
     void clearMemory(uint8_t plane0, uint8_t plane1, uint8_t plane2, uint8_t plane3);
     Dac& dac() { return dac_; }
     uint8_t crtc(vga::Crtc r) const { return crtc_[static_cast<int>(r)]; }
@@ -56,22 +71,15 @@ class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
     bool graphicsMode() const {
         return graphics_[static_cast<int>(vga::Gc::Misc)] & vga::kMiscGraphics;
     }
-    // Console output through the BIOS (teletype, cursor, scrolling) is not the program
-    // touching the display; the BIOS brackets it with these.
-    void beginConsoleAccess() { ++consoleAccess_; }
-    void endConsoleAccess() { --consoleAccess_; }
     // Direct plane access for the BIOS and the renderer (plane p, offset o).
     uint8_t& plane(int p, uint32_t offset) { return vram_[(offset & 0xFFFF) * 4 + p]; }
-    uint64_t frameCounter() const { return frames_; }
-    const Beam& beam() const { return beam_; }
+    // The chipset's packed 256-colour mode with banks is on.
+    bool bankedMode() const { return bankedMode_; }
 
   private:
-    void touched();
     void remapMemory();
     void timingChanged();
-    void scheduleFrame();
-    void onRetraceStart(uint64_t generation);
-    void onRetraceEnd(uint64_t generation);
+    void retraceStarted() override;
     uint32_t windowBase() const;
     uint32_t windowSize() const;
     uint8_t readDecoded(uint32_t offset, bool sideEffects);
@@ -80,15 +88,18 @@ class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
     std::array<uint8_t, 16> attributeColourEntries() const;
     void renderText(Frame& frame);
     void renderGraphics256(Frame& frame);
+    void renderBanked(Frame& frame);
     void renderPlanar(Frame& frame);
     uint16_t startAddress() const {
         return static_cast<uint16_t>((crtc(vga::Crtc::StartAddressHigh) << 8) |
                                      crtc(vga::Crtc::StartAddressLow));
     }
     int lineCompare() const;
+    bool registerReadable(uint16_t port) const;
+    bool decodes(uint16_t port) const;
 
-    Machine& machine_;
-    std::vector<uint8_t> vram_;  // plane p of offset o at o * 4 + p
+    VgaModel model_;
+    std::vector<uint8_t> vram_;  // plane p of offset o at o * 4 + p; packed modes read it linearly
     std::array<uint8_t, 4> latches_{};
     uint8_t miscOutput_ = 0x67;
     uint8_t sequencerIndex_ = 0;
@@ -102,14 +113,12 @@ class Vga : public DisplayAdapter, public PortDevice, public MemoryDevice {
     std::array<uint8_t, vga::kAttributeCount> attribute_{};
     uint8_t pelMask_ = 0xFF;
     Dac dac_;
+    SvgaChipset chipset_;
+    bool bankedMode_ = false;
 
-    Beam beam_;
-    uint64_t frameGeneration_ = 0;
-    int64_t frameInEpoch_ = 0;
-    uint64_t frames_ = 0;
     uint16_t latchedStart_ = 0;
-    int consoleAccess_ = 0;
     bool poweredOn_ = false;
+    std::unique_ptr<VideoBios> bios_;
 };
 
 }  // namespace pc

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/machine.h"
+#include "video/text_glyphs.h"
 #include "video/vga.h"
-#include "video/vga_font.h"
 
 namespace pc {
 
@@ -13,9 +13,11 @@ using namespace vga;
 
 namespace {
 
-constexpr int kBlinkFrames = 16;  // attribute blink: 16 frames on, 16 off
-constexpr int kCursorFrames = 8;  // cursor blink: 8 frames on, 8 off
-constexpr int kFontHeight = 16;
+// A monochrome monitor takes only the green signal; the VGA's paper-white monochrome display
+// shows it as a grey.
+Rgb monoMonitorColour(const Rgb& c) {
+    return Rgb{c.g, c.g, c.g};
+}
 
 // Lines of a memory row in graphics modes, and the base of a scan line's memory row.
 struct Scan {
@@ -35,11 +37,17 @@ Scan scanFor(int line, int lineCompare, int linesPerRow) {
 }  // namespace
 
 std::array<uint8_t, 16> Vga::attributeColourEntries() const {
+    std::array<uint8_t, 16> entries{};
+    if (model_.ega) {
+        // The EGA's palette registers are the colours themselves (rgbRGB), which the fixed
+        // 64-colour table in the DAC's place turns into light.
+        for (int c = 0; c < 16; ++c) entries[c] = attribute_[c] & 0x3F;
+        return entries;
+    }
     // Each of the 16 colours goes through its palette register; colour select supplies the
     // top bits of the DAC entry (bits 4-5 too when P5/P4 select is on).
     const uint8_t modeControl = attribute_[kAttributeModeControl];
     const uint8_t select = attribute_[kAttributeColourSelect];
-    std::array<uint8_t, 16> entries{};
     for (int c = 0; c < 16; ++c) {
         const uint8_t pal = attribute_[c];
         const uint8_t low = (modeControl & kModeControlP54Select)
@@ -60,6 +68,8 @@ void Vga::render(Frame& frame) {
     const bool graphics = attribute_[kAttributeModeControl] & kModeControlGraphics;
     if (!graphics) {
         renderText(frame);
+    } else if (bankedMode_) {
+        renderBanked(frame);
     } else if (attribute_[kAttributeModeControl] & kModeControl256Colour) {
         renderGraphics256(frame);
     } else {
@@ -72,10 +82,32 @@ void Vga::render(Frame& frame) {
         std::fill(frame.pixels.begin(), frame.pixels.end(), 0);
         frame.palette[0] = Rgb{};
     }
+    if (model_.monoMonitor) {
+        for (Rgb& c : frame.palette) c = monoMonitorColour(c);
+    }
+}
+
+void Vga::renderBanked(Frame& frame) {
+    // The chipset's packed mode: one byte a pixel, lines one after another through all of
+    // the card's memory, 8 bytes for each unit of the offset register.
+    const CrtcTiming& timing = beam().timing();
+    frame.width = timing.horizontalDisplay * 8;
+    frame.height = std::max(1, timing.verticalDisplay);
+    frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+    const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 8;
+    const uint32_t start = uint32_t{latchedStart_} * 4;
+    const uint32_t mask = static_cast<uint32_t>(vram_.size() - 1);
+    for (int y = 0; y < frame.height; ++y) {
+        uint8_t* out = &frame.pixels[static_cast<size_t>(y) * frame.width];
+        const uint32_t row = start + static_cast<uint32_t>(y) * pitch;
+        for (int x = 0; x < frame.width; ++x) {
+            out[x] = vram_[(row + static_cast<uint32_t>(x)) & mask] & pelMask_;
+        }
+    }
 }
 
 void Vga::renderGraphics256(Frame& frame) {
-    const CrtcTiming& timing = beam_.timing();
+    const CrtcTiming& timing = beam().timing();
     const uint8_t maxScan = crtc(Crtc::MaxScanLine);
     const int linesPerRow =
         ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
@@ -105,7 +137,7 @@ void Vga::renderGraphics256(Frame& frame) {
 }
 
 void Vga::renderPlanar(Frame& frame) {
-    const CrtcTiming& timing = beam_.timing();
+    const CrtcTiming& timing = beam().timing();
     const uint8_t maxScan = crtc(Crtc::MaxScanLine);
     const int linesPerRow =
         ((maxScan & kMaxScanLineMask) + 1) * ((maxScan & kMaxScanDoubleScan) ? 2 : 1);
@@ -132,7 +164,7 @@ void Vga::renderPlanar(Frame& frame) {
 }
 
 void Vga::renderText(Frame& frame) {
-    const CrtcTiming& timing = beam_.timing();
+    const CrtcTiming& timing = beam().timing();
     const int dots = timing.dotsPerCharacter;
     const int columns = timing.horizontalDisplay;
     const int charHeight = (crtc(Crtc::MaxScanLine) & kMaxScanLineMask) + 1;
@@ -143,8 +175,8 @@ void Vga::renderText(Frame& frame) {
     const uint8_t modeControl = attribute_[kAttributeModeControl];
     const bool blinkEnabled = modeControl & kModeControlBlink;
     const bool lineGraphics = modeControl & kModeControlLineGraphics;
-    const bool blinkVisible = (frames_ / kBlinkFrames) % 2 == 0;
-    const bool cursorVisible = (frames_ / kCursorFrames) % 2 == 0;
+    const bool blinkVisible = (frameCounter() / kAttributeBlinkFrames) % 2 == 0;
+    const bool cursorVisible = (frameCounter() / kCursorBlinkFrames) % 2 == 0;
     const std::array<uint8_t, 16> colour = attributeColourEntries();
     const uint32_t pitch = uint32_t{crtc(Crtc::Offset)} * 2;  // cells per row
     const int compare = lineCompare();
@@ -153,6 +185,9 @@ void Vga::renderText(Frame& frame) {
     const int cursorEnd = crtc(Crtc::CursorEnd) & 0x1F;
     const uint32_t cursorAt =
         (uint32_t{crtc(Crtc::CursorLocationHigh)} << 8) | crtc(Crtc::CursorLocationLow);
+    // Characters whose attribute is 01h (foreground 1 on background 0, any intensity or
+    // blink) are underlined on this scan line of the cell; colour modes put it out of reach.
+    const int underlineScan = crtc(Crtc::UnderlineLocation) & 0x1F;
 
     for (int y = 0; y < frame.height; ++y) {
         const Scan s = scanFor(y, compare, charHeight);
@@ -168,10 +203,8 @@ void Vga::renderText(Frame& frame) {
             uint8_t fg = attr & 0x0F;
             const uint8_t bg = (attr >> 4) & (blinkEnabled ? 0x07 : 0x0F);
             if (blinkEnabled && (attr & 0x80) && !blinkVisible) fg = bg;
-            uint16_t bits =
-                s.rowScan < kFontHeight ? kVgaFont8x16[ch * kFontHeight + s.rowScan] : 0;
-            bits <<= 1;  // ninth column to the right
-            if (dots == 9 && lineGraphics && ch >= 0xC0 && ch <= 0xDF) bits |= (bits >> 1) & 1;
+            uint16_t bits = glyphDots(ch, s.rowScan, charHeight, dots == 9 && lineGraphics);
+            if (s.rowScan == underlineScan && (attr & 0x77) == 0x01) bits = 0x1FF;
             if (cursorLine && cell == cursorAt) bits = 0x1FF;
             uint8_t* px = out + col * dots;
             for (int d = 0; d < dots; ++d) {
@@ -184,7 +217,7 @@ void Vga::renderText(Frame& frame) {
 
 std::optional<TextSnapshot> Vga::textSnapshot() {
     if (attribute_[kAttributeModeControl] & kModeControlGraphics) return std::nullopt;
-    const CrtcTiming& timing = beam_.timing();
+    const CrtcTiming& timing = beam().timing();
     const int charHeight = (crtc(Crtc::MaxScanLine) & kMaxScanLineMask) + 1;
     TextSnapshot snap;
     snap.columns = timing.horizontalDisplay;
@@ -211,6 +244,7 @@ std::optional<TextSnapshot> Vga::textSnapshot() {
         snap.colours[c] =
             Rgb{dacTo8Bit(dac_.component(entries[c], 0)), dacTo8Bit(dac_.component(entries[c], 1)),
                 dacTo8Bit(dac_.component(entries[c], 2))};
+        if (model_.monoMonitor) snap.colours[c] = monoMonitorColour(snap.colours[c]);
     }
     return snap;
 }

@@ -20,14 +20,17 @@ std::vector<uint8_t> dumpState(Machine& machine, DumpKind what) {
             bytes.assign(dac.begin(), dac.end());
             break;
         }
-        case DumpKind::Text:  // as the CPU reads B800:0000 now
+        case DumpKind::Text: {  // as the CPU reads the card's text memory now
+            const uint32_t base = adapterTraits(machine.adapterKind()).mono ? 0xB0000 : 0xB8000;
             bytes.resize(4000);
-            for (uint32_t i = 0; i < 4000; ++i) bytes[i] = display.peekMemory(0xB8000 + i);
+            for (uint32_t i = 0; i < 4000; ++i) bytes[i] = display.peekMemory(base + i);
             break;
-        case DumpKind::Vram:  // as the CPU reads A000:0000 in mode 13h, whatever mode is set
-            bytes.resize(65536);
-            for (uint32_t i = 0; i < 65536; ++i)
-                bytes[i] = display.peekGraphicsMemory(static_cast<uint16_t>(i));
+        }
+        case DumpKind::Vram:
+            bytes = display.vramDump();
+            break;
+        case DumpKind::Planes:
+            bytes = display.planesDump();
             break;
         case DumpKind::Bda:
             bytes.resize(256);

@@ -19,8 +19,24 @@ DumpKind parseDumpKind(const std::string& text) {
     if (text == "dac") return DumpKind::Dac;
     if (text == "text") return DumpKind::Text;
     if (text == "vram") return DumpKind::Vram;
+    if (text == "planes") return DumpKind::Planes;
     if (text == "bda") return DumpKind::Bda;
-    throw UsageError("--dump: unknown state '" + text + "' (dac, text, vram or bda)");
+    throw UsageError("--dump: unknown state '" + text + "' (dac, text, vram, planes or bda)");
+}
+
+// A dump of state the chosen card does not have is refused before the run.
+void checkDumpsFitAdapter(const HostOptions& options) {
+    const AdapterTraits& card = adapterTraits(options.adapter);
+    for (const DumpRequest& d : options.dumps) {
+        if (d.what == DumpKind::Dac && !card.hasDac) {
+            throw UsageError("--dump dac: the " + std::string(card.name) +
+                             " has no DAC (a VGA has one)");
+        }
+        if (d.what == DumpKind::Planes && !card.hasPlanes) {
+            throw UsageError("--dump planes: the " + std::string(card.name) +
+                             " has no planes (an EGA or VGA has them)");
+        }
+    }
 }
 
 }  // namespace
@@ -106,10 +122,12 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             if (options.recordPath.empty()) throw UsageError("--record needs a file name");
         } else if (arg == "--adapter") {
             const std::string kind = takeValue();
-            if (kind != "vga") {
-                throw UsageError("--adapter: '" + kind + "' is not available (vga)");
+            const std::optional<AdapterKind> adapter = adapterKindNamed(kind);
+            if (!adapter) {
+                throw UsageError("--adapter: unknown kind '" + kind + "' (" + adapterKindList() +
+                                 ")");
             }
-            options.adapter = AdapterKind::Vga;
+            options.adapter = *adapter;
         } else if (arg == "--final-screen") {
             const std::string mode = takeValue();
             if (mode == "ansi") {
@@ -135,6 +153,7 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             throw UsageError("unknown option " + arg + " (see --help)");
         }
     }
+    checkDumpsFitAdapter(options);
     // Events at the same time keep their written order.
     std::stable_sort(options.keys.begin(), options.keys.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
@@ -150,10 +169,26 @@ std::string hostUsage(const std::string& program) {
            "  --stop-after SECONDS     end the run after that much virtual time (exit status 124)\n"
            "  --screenshot T:FILE.png  save the frame shown at virtual time T or 'exit' "
            "(repeatable)\n"
-           "  --dump T:WHAT:FILE       save dac, text, vram or bda at time T or 'exit' "
-           "(repeatable)\n"
+           "  --dump T:WHAT:FILE       save machine state at time T or 'exit' (repeatable):\n"
+           "                             dac    768 bytes, the DAC's 6-bit colours (VGA cards)\n"
+           "                             text   4000 bytes of text memory: B800:0000, or\n"
+           "                                    B000:0000 on hercules, mda and vga-mono\n"
+           "                             vram   vga, vga-mono: A000:0000, 65536 bytes as mode 13h\n"
+           "                                    reads them; every other card its whole memory:\n"
+           "                                    ega 256 KiB, cga 16 KiB, hercules 64 KiB,\n"
+           "                                    mda 4 KiB, the super VGA chipsets 512 KiB\n"
+           "                             planes the four 64 KiB planes, plane 0 first (EGA, VGA)\n"
+           "                             bda    0040:0000, 256 bytes\n"
            "  --record FILE            record every frame: .gif, or .mp4/.mkv/.webm with ffmpeg\n"
-           "  --adapter KIND           display adapter of the virtual PC: vga\n"
+           "  --adapter KIND           display adapter of the virtual PC (default vga):\n"
+           "                             vga       VGA, colour monitor\n"
+           "                             ega       EGA, enhanced colour display\n"
+           "                             cga       CGA, colour monitor\n"
+           "                             hercules  Hercules graphics card, monochrome monitor\n"
+           "                             mda       IBM monochrome display adapter\n"
+           "                             vga-mono  VGA, monochrome monitor\n"
+           "                             paradise, ati, trident, tseng\n"
+           "                                       super VGA with that chipset and 512 KiB\n"
            "  --final-screen MODE      ansi | text | none: the text screen printed at exit\n"
            "  --square-pixels          window: show native pixels square instead of 4:3\n"
            "  --integer-scale          window: enlarge by whole multiples only\n"

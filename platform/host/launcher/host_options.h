@@ -23,7 +23,7 @@ struct RunMoment {
     Nanos time = 0;
 };
 
-enum class DumpKind { Dac, Text, Vram, Bda };
+enum class DumpKind { Dac, Text, Vram, Planes, Bda };
 
 struct ScreenshotRequest {
     RunMoment when;

@@ -1,0 +1,41 @@
+#include "video/make_adapter.h"
+
+#include "video/vga.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t kChipsetMemoryBytes = 512 * 1024;
+
+VgaModel chipsetModel(SvgaChip chip) {
+    return VgaModel{.chip = chip, .memoryBytes = kChipsetMemoryBytes};
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayAdapter> makeDisplayAdapter(Machine& machine, AdapterKind kind) {
+    switch (kind) {
+        case AdapterKind::Vga:
+            return std::make_unique<Vga>(machine);
+        case AdapterKind::VgaMono:
+            return std::make_unique<Vga>(machine, VgaModel{.monoMonitor = true});
+        case AdapterKind::Ega:
+            return std::make_unique<Vga>(machine, VgaModel{.ega = true});
+        case AdapterKind::Paradise:
+            return std::make_unique<Vga>(machine, chipsetModel(SvgaChip::Paradise));
+        case AdapterKind::Ati:
+            return std::make_unique<Vga>(machine, chipsetModel(SvgaChip::Ati));
+        case AdapterKind::Trident:
+            return std::make_unique<Vga>(machine, chipsetModel(SvgaChip::Trident));
+        case AdapterKind::Tseng:
+            return std::make_unique<Vga>(machine, chipsetModel(SvgaChip::Tseng));
+        case AdapterKind::Cga:
+        case AdapterKind::Hercules:
+        case AdapterKind::Mda:
+            break;
+    }
+    return std::make_unique<Vga>(machine);
+}
+
+}  // namespace pc
