@@ -95,6 +95,32 @@ TEST(HostOptions, RejectsBadOptionsWithOneLine) {
     }
 }
 
+TEST(HostOptions, AdapterKindsAndTheDumpsEachCardHas) {
+    EXPECT_EQ(parseHostOptions(std::vector<std::string>{"--adapter", "vga-mono"}).adapter,
+              AdapterKind::VgaMono);
+    EXPECT_EQ(parseHostOptions(std::vector<std::string>{"--adapter=tseng"}).adapter,
+              AdapterKind::Tseng);
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {{"--adapter", "svga"}, "unknown kind 'svga' (vga, ega, cga, hercules, mda, vga-mono, "
+                                "paradise, ati, trident, tseng)"},
+        {{"--dump", "1:planes:p.bin", "--adapter", "cga"}, "the cga has no planes"},
+        {{"--adapter", "ega", "--dump", "exit:dac:d.bin"}, "the ega has no DAC"},
+        {{"--adapter", "hercules", "--dump", "exit:dac:d.bin"}, "the hercules has no DAC"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            parseHostOptions(b.args);
+            ADD_FAILURE() << b.args[1] << " was accepted";
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(FinalScreen, PrintsRowsToTheCursorAsUtf8) {
     TextSnapshot s;
     s.characters.assign(80 * 25, ' ');
@@ -151,6 +177,51 @@ TEST_F(LauncherRuns, ExitStatusScreenAndCaptures) {
     EXPECT_EQ(fs::file_size(path("b.bin")), 256u);
     std::ifstream text(path("t.bin"), std::ios::binary);
     EXPECT_EQ(text.get(), 'C');
+}
+
+TEST_F(LauncherRuns, DumpsTakeEachCardsOwnMemory) {
+    struct Case {
+        const char* adapter;
+        uintmax_t vramBytes;
+        bool planes;
+    };
+    const Case cases[] = {
+        {"vga", 65536, true},         {"vga-mono", 65536, true}, {"ega", 262144, true},
+        {"paradise", 524288, true},   {"cga", 16384, false},     {"hercules", 65536, false},
+        {"mda", 4096, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter);
+        std::vector<std::string> args = {"--headless",
+                                         "--adapter",
+                                         c.adapter,
+                                         "--keys",
+                                         "1:A",
+                                         "--final-screen",
+                                         "none",
+                                         "--dump",
+                                         "exit:vram:" + path("v.bin"),
+                                         "--dump",
+                                         "exit:text:" + path("t.bin")};
+        if (c.planes) {
+            args.push_back("--dump");
+            args.push_back("exit:planes:" + path("p.bin"));
+        }
+        const RunResult r = launchWith(args);
+        EXPECT_EQ(r.status, 'a') << r.err;
+        EXPECT_EQ(fs::file_size(path("v.bin")), c.vramBytes);
+        if (c.planes) {
+            EXPECT_EQ(fs::file_size(path("p.bin")), 4u * 65536);
+        }
+        // The text dump reads the card's own text memory (B000h on the monochrome ones),
+        // where the prompt the program was started from stands.
+        std::ifstream text(path("t.bin"), std::ios::binary);
+        std::string start(5, ' ');
+        text.read(start.data(), 5);
+        EXPECT_EQ(start, std::string("C\x07:\x07\\"));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
 }
 
 TEST_F(LauncherRuns, CapturesPastTheEndAreReportedNotWritten) {
