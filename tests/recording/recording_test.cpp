@@ -121,7 +121,8 @@ TEST(RecordingTiming, ReplicationKeepsEverySourcePixel) {
     struct Case {
         int src, dst;
     };
-    for (Case c : {Case{320, 720}, Case{200, 400}, Case{720, 720}, Case{320, 1440}, Case{200, 1080},
+    for (Case c : {Case{320, 720}, Case{640, 720}, Case{200, 480}, Case{348, 480}, Case{350, 480},
+                   Case{400, 480}, Case{480, 480}, Case{720, 720}, Case{320, 1440}, Case{200, 1080},
                    Case{400, 1080}, Case{720, 1440}}) {
         SCOPED_TRACE(std::to_string(c.src) + "->" + std::to_string(c.dst));
         std::vector<int> run(c.src, 0);
@@ -295,9 +296,10 @@ TEST(VideoRecording, RoundTripThroughFfmpeg) {
 
 TEST(FramePng, RoundTripIsExact) {
     TempDir dir;
-    for (auto [w, h] : {std::pair{320, 200}, std::pair{720, 400}}) {
+    for (auto [w, h] : {std::pair{320, 200}, std::pair{720, 400}, std::pair{640, 480},
+                        std::pair{720, 348}}) {
         Frame f = makeFrame(w, h, w, 0);
-        const std::string path = dir / ("shot" + std::to_string(w) + ".png");
+        const std::string path = dir / ("shot" + std::to_string(w) + "x" + std::to_string(h) + ".png");
         writeFramePng(f, path);
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -316,7 +318,7 @@ TEST(FramePng, RoundTripIsExact) {
         }
         EXPECT_EQ(mismatches, 0u);
     }
-    EXPECT_EQ(dir.entries().size(), 2u);  // no temporary files left
+    EXPECT_EQ(dir.entries().size(), 4u);  // no temporary files left
 }
 
 // ---- Errors ------------------------------------------------------------------------------

@@ -12,8 +12,10 @@
 namespace pc::recording {
 
 // Every recording shows the adapter's full picture at one fixed size.
-constexpr int kGifWidth = 720;  // the largest native size: text mode is kept pixel for pixel
-constexpr int kGifHeight = 400;
+// The largest native sizes of all the cards' modes (720 dots of 9-dot text, 480 lines of the
+// 640x480 modes): every pixel of every mode keeps at least one pixel of its own.
+constexpr int kGifWidth = 720;
+constexpr int kGifHeight = 480;
 constexpr int kVideoWidth = 1440;  // 4:3 with square pixels
 constexpr int kVideoHeight = 1080;
 // One retrace of the VGA's 25.175 MHz modes, used until the machine tells the real period.

@@ -1,4 +1,4 @@
-// GIF recordings. Every frame is stretched to the 720x400 logical screen by pixel replication
+// GIF recordings. Every frame is stretched to the 720x480 logical screen by pixel replication
 // and compared with the picture the GIF shows so far: a frame identical to it only lengthens
 // the previous frame's delay, and otherwise just the rectangle that changed is written, with
 // a local colour table holding exactly the colours in that rectangle. Nothing is quantised
