@@ -251,6 +251,7 @@ TEST_F(LauncherRuns, BadInputFailsBeforeRunningAndLeavesNoFile) {
         {"--headless", "--dump", "1:dac:" + path("nodir/d.bin")},
         {"--headless", "--record", path("r.avi")},
         {"--keys", "1:A"},  // a window is asked for, but the launcher has none
+        {"--headless", "--container", path("c.bin")},  // only selfview shows a container
     };
     for (const auto& args : bad) {
         const RunResult r = launchWith(args);

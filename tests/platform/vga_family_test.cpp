@@ -276,6 +276,66 @@ TEST(SvgaBanks, EachChipsetMovesItsWindowOnlyThroughItsOwnRegisters) {
     }
 }
 
+TEST(SvgaBanks, AModeSetPutsTheWindowBackAtTheStart) {
+    for (const Chipset& card : kChipsets) {
+        SCOPED_TRACE(adapterTraits(card.kind).name);
+        Machine m(MachineConfig{card.kind});
+        setMode(m, card.mode);
+        card.select(m, 3);
+        setMode(m, card.mode);
+        m.memory().write8(0xA0000 + 0x40, 0x66);
+        EXPECT_EQ(m.display().vramDump()[0x40], 0x66);
+    }
+}
+
+TEST(SvgaBanks, RegistersKeepWhatIsNotTheBank) {
+    // ATI: the bank register's other bits survive a bank switch that reads it first.
+    Machine ati(MachineConfig{AdapterKind::Ati});
+    setMode(ati, 0x62);
+    ati.out8(SvgaChipset::kAtiExtendedPort, SvgaChipset::kAtiBankRegister);
+    ati.out8(SvgaChipset::kAtiExtendedPort + 1, 0xE1);
+    atiBank(ati, 6);
+    ati.out8(SvgaChipset::kAtiExtendedPort, SvgaChipset::kAtiBankRegister);
+    EXPECT_EQ(ati.in8(SvgaChipset::kAtiExtendedPort + 1), 0xE1 | (6 << 1));
+    // Tseng: the segment select register reads back.
+    Machine tseng(MachineConfig{AdapterKind::Tseng});
+    setMode(tseng, 0x2E);
+    tsengBank(tseng, 9);
+    EXPECT_EQ(tseng.in8(SvgaChipset::kTsengSegmentSelectPort), 0x99);
+    // Trident: mode control 1 is the bank only in the newer register set, which reading the
+    // version register selects and writing it leaves.
+    struct Case {
+        const char* what;
+        std::function<void(Machine&)> before;
+        uint32_t bank;
+    };
+    const Case cases[] = {
+        {"after a mode set", [](Machine&) {}, 0},
+        {"after reading the version",
+         [](Machine& m) {
+             m.out8(vga::kSequencerIndexPort, SvgaChipset::kTridentVersion);
+             m.in8(vga::kSequencerDataPort);
+         },
+         5},
+        {"after reading, then writing the version",
+         [](Machine& m) {
+             m.out8(vga::kSequencerIndexPort, SvgaChipset::kTridentVersion);
+             m.in8(vga::kSequencerDataPort);
+             sequencerWrite(m, SvgaChipset::kTridentVersion, 0x00);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m(MachineConfig{AdapterKind::Trident});
+        setMode(m, 0x5D);
+        c.before(m);
+        sequencerWrite(m, SvgaChipset::kTridentModeControl1, 5 ^ 0x02);
+        m.memory().write8(0xA0000, 0x42);
+        EXPECT_EQ(m.display().vramDump()[c.bank * 65536], 0x42);
+    }
+}
+
 TEST(SvgaBanks, APictureDrawnThroughTheBanksShowsWhole) {
     for (const Chipset& card : kChipsets) {
         SCOPED_TRACE(adapterTraits(card.kind).name);

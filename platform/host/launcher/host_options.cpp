@@ -128,6 +128,10 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
                                  ")");
             }
             options.adapter = *adapter;
+        } else if (arg == "--container") {
+            if (!options.containerPath.empty()) throw UsageError("--container is given twice");
+            options.containerPath = takeValue();
+            if (options.containerPath.empty()) throw UsageError("--container needs a file name");
         } else if (arg == "--final-screen") {
             const std::string mode = takeValue();
             if (mode == "ansi") {
@@ -189,6 +193,9 @@ std::string hostUsage(const std::string& program) {
            "                             vga-mono  VGA, monochrome monitor\n"
            "                             paradise, ati, trident, tseng\n"
            "                                       super VGA with that chipset and 512 KiB\n"
+           "  --container FILE         selfview only: show the picture container in FILE instead\n"
+           "                           of the built-in one (a leading 64-byte MZ header is "
+           "skipped)\n"
            "  --final-screen MODE      ansi | text | none: the text screen printed at exit\n"
            "  --square-pixels          window: show native pixels square instead of 4:3\n"
            "  --integer-scale          window: enlarge by whole multiples only\n"

@@ -47,6 +47,7 @@ struct HostOptions {
     std::vector<DumpRequest> dumps;
     std::string recordPath;
     AdapterKind adapter = AdapterKind::Vga;
+    std::string containerPath;  // selfview only: a picture container to run with
     FinalScreenMode finalScreen = FinalScreenMode::Auto;
     bool squarePixels = false;
     bool integerScaling = false;

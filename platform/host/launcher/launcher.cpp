@@ -75,6 +75,19 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
         out << hostUsage(program.name);
         return 0;
     }
+    ProgramInfo::Program run = program.run;
+    if (!options.containerPath.empty()) {
+        if (!program.withContainer) {
+            err << program.name << ": --container: only selfview shows a picture container\n";
+            return kExitUsage;
+        }
+        try {
+            run = program.withContainer(options.containerPath);
+        } catch (const std::exception& e) {
+            err << program.name << ": --container: " << e.what() << "\n";
+            return kExitUsage;
+        }
+    }
 
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<InteractiveFrontend> interactive;
@@ -142,7 +155,7 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
     try {
         try {
             machine.runUntil(start);  // keys at time 0 are typed before the program starts
-            program.run(machine);
+            run(machine);
         } catch (const ProgramExit& exit) {
             status = exit.code;
         } catch (const RunStopped&) {

@@ -17,8 +17,13 @@ namespace pc {
 class Machine;
 
 struct ProgramInfo {
-    std::string name;                   // as typed at the DOS prompt
-    std::function<void(Machine&)> run;  // the program; returning is the same as INT 20h
+    using Program = std::function<void(Machine&)>;
+    std::string name;  // as typed at the DOS prompt
+    Program run;       // the program; returning is the same as INT 20h
+    // For a program that carries a picture container (selfview): reads and checks the
+    // container in a file and returns the program that runs with it; throws
+    // std::runtime_error with a one-line message. Empty: --container is refused.
+    std::function<Program(const std::string& path)> withContainer = nullptr;
 };
 
 // A front-end a person watches and types into.

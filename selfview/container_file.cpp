@@ -1,0 +1,99 @@
+#include "selfview/container_file.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "selfview/container.h"
+#include "selfview/decoder.h"
+
+namespace selfview {
+
+namespace {
+
+// The most lines any display shows: the decoder never reads more.
+constexpr int kMostLinesShown = 480;
+
+struct PastTheEnd {};
+
+// Reads the stream as the viewer would, refusing to go past the end.
+struct BoundedSource {
+    std::span<const uint8_t> bytes;
+    size_t at;
+    uint8_t next() {
+        if (at >= bytes.size()) throw PastTheEnd{};
+        return bytes[at++];
+    }
+};
+
+struct NoSink {
+    void put(uint8_t) {}
+};
+
+}  // namespace
+
+void checkContainer(std::span<const uint8_t> container) {
+    if (container.size() < kMinimumContainerBytes) {
+        throw ContainerError(std::to_string(container.size()) +
+                             " bytes: too short for the header and palette (" +
+                             std::to_string(kMinimumContainerBytes) + " bytes)");
+    }
+    if (container.size() > kMaxContainerBytes) {
+        throw ContainerError(std::to_string(container.size()) + " bytes: more than the " +
+                             std::to_string(kMaxContainerBytes / 1024) +
+                             " KiB of program memory");
+    }
+    const PictureHeader h = readPictureHeader(container);
+    if (h.bitsPerPixel < 1 || h.bitsPerPixel > 8) {
+        throw ContainerError("bits per pixel " + std::to_string(h.bitsPerPixel) +
+                             " (a picture has 1 to 8)");
+    }
+    if (h.height < 1) throw ContainerError("height " + std::to_string(h.height) + " (at least 1)");
+
+    // Decode every line that any display would show, reading nothing but the stream; the
+    // lengths do not depend on the screen, only what is stored does.
+    const size_t start = roundedStreamOffset(readWord(container, kStreamOffsetField));
+    LineLengths lengths = lineLengths(h, 0);
+    lengths.visibleBytes = 0;
+    BoundedSource in{container, start};
+    NoSink out;
+    size_t lineStart = start;
+    const int lines = std::min<int>(h.height, kMostLinesShown);
+    try {
+        for (int line = 0; line < lines; ++line) {
+            in.at = lineStart;
+            int consumed = 0;
+            for (int plane = 0; plane < h.planes(); ++plane) {
+                if (h.runLength()) {
+                    consumed += decodeRunLengthLine(in, out, lengths);
+                } else {
+                    copyLine(in, out, lengths);
+                }
+            }
+            lineStart += h.runLength() ? static_cast<size_t>(consumed)
+                                       : static_cast<size_t>(std::max<int>(lengths.rawAdvance, 0));
+        }
+    } catch (const PastTheEnd&) {
+        throw ContainerError("the picture stream ends before the lines the header promises (" +
+                             std::to_string(lines) + " lines of " + std::to_string(h.bitsPerPixel) +
+                             " bits per pixel from offset " + std::to_string(start) + ")");
+    }
+}
+
+std::vector<uint8_t> loadContainerFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ContainerError(path + ": cannot read");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    if (file.bad()) throw ContainerError(path + ": cannot read");
+    if (bytes.size() >= kExecutableHeaderBytes && bytes[0] == 'M' && bytes[1] == 'Z') {
+        bytes.erase(bytes.begin(), bytes.begin() + kExecutableHeaderBytes);
+    }
+    try {
+        checkContainer(bytes);
+    } catch (const ContainerError& e) {
+        throw ContainerError(path + ": " + e.what());
+    }
+    return bytes;
+}
+
+}  // namespace selfview

@@ -1,0 +1,341 @@
+// selfview from start to exit on fresh machines: outcomes per display, the picture in video
+// memory, the waits and the keys they leave.
+
+#include "selfview/selfview.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "devices/keyboard.h"
+#include "dos/dos.h"
+#include "selfview/texts.h"
+#include "support.h"
+#include "test_containers.h"
+#include "video/display_adapter.h"
+
+namespace selfview {
+namespace {
+
+using pc::AdapterKind;
+
+struct Outcome {
+    int exitCode = -1;
+    uint8_t modeAfter = 0;
+    std::string screen;  // the text screen, rows joined with '\n', blanks trimmed
+    std::vector<uint8_t> vram;
+    pc::Nanos took = 0;
+    uint32_t ticks = 0;  // timer ticks from start to exit
+    int keysLeft = 0;
+};
+
+std::string screenText(pc::Machine& m) {
+    const std::optional<pc::TextSnapshot> s = m.display().textSnapshot();
+    if (!s) return {};
+    std::string text;
+    for (int r = 0; r < s->rows; ++r) {
+        std::string row(s->characters.begin() + r * s->columns,
+                        s->characters.begin() + (r + 1) * s->columns);
+        row.erase(row.find_last_not_of(' ') + 1);
+        text += row + "\n";
+    }
+    return text;
+}
+
+// Runs selfview with `tail` on a fresh machine with the given card; `keys` are pressed and
+// released at the given virtual seconds.
+Outcome runSelfview(AdapterKind kind, const std::string& tail, const std::vector<uint8_t>& container,
+                    std::vector<double> keySeconds = {}) {
+    pc::Machine m(pc::MachineConfig{kind});
+    m.dos().createProcess(tail);
+    for (const double t : keySeconds) {
+        m.events().schedule(static_cast<pc::Nanos>(t * pc::kNsPerSecond), [&m] {
+            m.keyboard().keyDown(pc::ScanKey{0x39});
+            m.keyboard().keyUp(pc::ScanKey{0x39});
+        });
+    }
+    m.setDeadline(300 * pc::kNsPerSecond);
+    const uint32_t ticksBefore = m.memory().read32(pc::bda::at(pc::bda::kTickCount));
+    Outcome o;
+    try {
+        run(m, container);
+    } catch (const pc::ProgramExit& e) {
+        o.exitCode = e.code;
+    }
+    o.took = m.now();
+    o.ticks = m.memory().read32(pc::bda::at(pc::bda::kTickCount)) - ticksBefore;
+    o.modeAfter = pc::test::call(m, 0x10, 0x0F00).al();
+    o.screen = screenText(m);
+    o.vram = m.display().vramDump();
+    o.keysLeft = pc::test::bufferedKeys(m);
+    return o;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(SelfviewProgram, EachDisplayEndsAsItShould) {
+    const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
+    struct Case {
+        AdapterKind kind;
+        const char* tail;
+        int exitCode;
+        uint8_t modeAfter;
+        const char* says;  // on the text screen afterwards ("" for nothing in particular)
+    };
+    const Case cases[] = {
+        {AdapterKind::Vga, "", 0, 0x03, ""},
+        {AdapterKind::Vga, "/DIS", 0, 0x13, ""},
+        {AdapterKind::Trident, "", 0, 0x03, ""},  // detected as a VGA
+        {AdapterKind::Paradise, "/PAR /DIS", 0, 0x5F, ""},
+        {AdapterKind::Tseng, "/tng/dis", 0, 0x2E, ""},
+        {AdapterKind::Ega, "", 2, 0x03, "Inappropriate video card."},
+        {AdapterKind::Cga, "", 2, 0x03, "Inappropriate video card."},
+        {AdapterKind::Hercules, "", 2, 0x07, "Inappropriate video card."},
+        {AdapterKind::Vga, "/HER", 2, 0x03, "Inappropriate video card."},
+        {AdapterKind::Mda, "", 1, 0x07, "No graphics card available"},
+        {AdapterKind::VgaMono, "", 1, 0x07, "No graphics card available"},
+        {AdapterKind::Vga, "?", 0, 0x03, "Command line display overrides:"},
+        {AdapterKind::Vga, "/VER /DIS", 0, 0x03, "SELFVIEW 1.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(pc::adapterTraits(c.kind).name) + " '" + c.tail + "'");
+        const Outcome o = runSelfview(c.kind, c.tail, picture, {1.0});
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.modeAfter, c.modeAfter);
+        EXPECT_TRUE(contains(o.screen, c.says)) << o.screen;
+    }
+}
+
+TEST(SelfviewProgram, MessagesCarryTheHelpAndVersionWhereTheyBelong) {
+    const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
+    const Outcome none = runSelfview(AdapterKind::Mda, "", picture);
+    EXPECT_TRUE(contains(none.screen, "No graphics card available\n       Command line display"));
+    EXPECT_TRUE(contains(none.screen, "\t/KEY - Allows /Wnn switch") ||
+                contains(none.screen, "/KEY - Allows /Wnn switch to be interrupted by a keypress"));
+    EXPECT_FALSE(contains(none.screen, "SELFVIEW 1.0"));
+    const Outcome help = runSelfview(AdapterKind::Vga, "/CGA?", picture);
+    EXPECT_TRUE(contains(help.screen, "Command line display overrides:"));
+    EXPECT_TRUE(contains(help.screen, "SELFVIEW 1.0"));
+    EXPECT_EQ(help.took, runSelfview(AdapterKind::Vga, "?", picture).took);
+    const Outcome version = runSelfview(AdapterKind::Vga, "/VER", picture);
+    EXPECT_FALSE(contains(version.screen, "Command line display overrides:"));
+}
+
+TEST(SelfviewProgram, ThePictureLandsInVideoMemory) {
+    const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
+    // Mode 13h: line y is colour y + 1 across its 320 bytes.
+    const Outcome vga = runSelfview(AdapterKind::Vga, "/DIS", picture, {1.0});
+    for (const int y : {0, 1, 99, 199}) {
+        for (const int x : {0, 160, 319}) {
+            EXPECT_EQ(vga.vram[static_cast<size_t>(y) * 320 + x], y + 1) << x << "," << y;
+        }
+    }
+    // A chipset: the first 320 bytes of the first 200 of 480 lines of 640. Line 102 starts at
+    // FF00h of bank 0 and runs on into bank 1 after 256 bytes.
+    for (const AdapterKind kind : {AdapterKind::Paradise, AdapterKind::Ati, AdapterKind::Trident,
+                                   AdapterKind::Tseng}) {
+        SCOPED_TRACE(pc::adapterTraits(kind).name);
+        static const char* const kOption[] = {"/PAR/DIS", "/ATI/DIS", "/TRI/DIS", "/TNG/DIS"};
+        const Outcome o = runSelfview(kind, kOption[static_cast<int>(kind) -
+                                                    static_cast<int>(AdapterKind::Paradise)],
+                                      picture, {1.0});
+        ASSERT_EQ(o.exitCode, 0);
+        for (const int y : {0, 101, 102, 103, 199}) {
+            for (const int x : {0, 255, 256, 319}) {
+                EXPECT_EQ(o.vram[static_cast<size_t>(y) * 640 + x], y + 1) << x << "," << y;
+            }
+            EXPECT_EQ(o.vram[static_cast<size_t>(y) * 640 + 320], 0) << y;
+        }
+        EXPECT_EQ(o.vram[200 * 640], 0);
+    }
+}
+
+TEST(SelfviewProgram, TimedWaitsCountEighteenTicksASecond) {
+    const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
+    struct Case {
+        const char* tail;
+        uint32_t ticks;
+    };
+    for (const Case c : {Case{"/W05", 90}, Case{"/W99", 1782}, Case{"/W1", 18}}) {
+        SCOPED_TRACE(c.tail);
+        const Outcome o = runSelfview(AdapterKind::Vga, c.tail, picture);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_GE(o.ticks, c.ticks);
+        EXPECT_LE(o.ticks, c.ticks + 1);  // the drawing may straddle one more tick
+    }
+}
+
+TEST(SelfviewProgram, KeysEndTheWaitsAsAskedAndStayWhereTheyShould) {
+    const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
+    struct Case {
+        const char* tail;
+        double keyAt;
+        double endsNear;  // virtual seconds
+        int keysLeft;
+    };
+    const Case cases[] = {
+        {"/W05 /KEY", 1.0, 1.0, 1},  // cut short within a tick; the key stays in the buffer
+        {"/W05", 1.0, 4.95, 1},      // not cut short; the key stays as well
+        {"", 2.0, 2.0, 0},           // the key wait takes its key
+        {"/KEY", 2.0, 2.0, 0},       // /KEY alone changes nothing
+        {"/W00", 0.0, 0.0, 0},       // a key pressed before the end of the drawing ends at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const Outcome o = runSelfview(AdapterKind::Vga, c.tail, picture, {c.keyAt});
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.keysLeft, c.keysLeft);
+        EXPECT_NEAR(static_cast<double>(o.took) / pc::kNsPerSecond, c.endsNear, 0.06);
+    }
+}
+
+TEST(SelfviewProgram, StreamOffsetIsRoundedAndWrittenBack) {
+    for (const uint16_t stored : {uint16_t{0x0345}, uint16_t{0x0350}}) {
+        test::PictureSpec spec = test::stripedPicture();
+        spec.storedStreamOffset = stored;
+        pc::Machine m;
+        m.dos().createProcess("/W01");
+        const std::vector<uint8_t> container = makeContainer(spec);
+        try {
+            run(m, container);
+        } catch (const pc::ProgramExit&) {
+        }
+        // The container is the first block in the program's memory.
+        const uint32_t base = (pc::Dos::kPspSegment + 0x10) * 16u;
+        EXPECT_EQ(m.memory().read16(base + kStreamOffsetField), 0x0350);
+    }
+}
+
+}  // namespace
+}  // namespace selfview
+
+namespace selfview {
+namespace {
+
+pc::Frame frameAfter(AdapterKind kind, const std::string& tail, const std::vector<uint8_t>& c,
+                     std::vector<uint8_t>* planes = nullptr) {
+    pc::Machine m(pc::MachineConfig{kind});
+    m.dos().createProcess(tail);
+    m.events().schedule(pc::kNsPerSecond, [&m] {
+        m.keyboard().keyDown(pc::ScanKey{0x39});
+        m.keyboard().keyUp(pc::ScanKey{0x39});
+    });
+    try {
+        run(m, c);
+    } catch (const pc::ProgramExit&) {
+    }
+    if (planes) *planes = m.display().planesDump();
+    pc::Frame f;
+    m.display().render(f);
+    return f;
+}
+
+// 16x2, four planes: pixels 0-7 of line 0 colour 1, 8-15 colour 2; line 1 all colour 3.
+test::PictureSpec planarPicture(int16_t encoding) {
+    test::PictureSpec spec;
+    spec.width = 16;
+    spec.height = 2;
+    spec.bytesPerLine = 0;  // not read for planar pictures
+    spec.bitsPerPixel = 4;
+    spec.encoding = encoding;
+    const std::vector<std::vector<uint8_t>> planeLines = {
+        {0xFF, 0x00}, {0x00, 0xFF}, {0x00, 0x00}, {0x00, 0x00},  // line 0, planes 0-3
+        {0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}, {0x00, 0x00},  // line 1
+    };
+    for (const auto& plane : planeLines) {
+        for (const uint8_t b : plane) {
+            if (encoding == kRunLengthEncoding) spec.stream.push_back(0xC1);  // FFh needs a run
+            spec.stream.push_back(b);
+        }
+    }
+    // Palette entries chosen on the EGA's level boundaries: 51|52, 119|120, 187|188.
+    const uint8_t colours[4][3] = {{0, 0, 0}, {51, 52, 255}, {119, 120, 187}, {188, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 3; ++c) spec.palette[i * 3 + c] = colours[i][c];
+    }
+    return spec;
+}
+
+TEST(SelfviewProgram, PlanarPicturesGoThroughTheMapMaskWithEachCardsPalette) {
+    for (const int16_t encoding : {kRunLengthEncoding, int16_t{0}}) {
+        SCOPED_TRACE(encoding == kRunLengthEncoding ? "run-length" : "uncompressed");
+        const std::vector<uint8_t> container = makeContainer(planarPicture(encoding));
+        struct Case {
+            AdapterKind kind;
+            int width;
+            pc::Rgb colour1, colour2, colour3;
+        };
+        const Case cases[] = {
+            // EGA registers: levels 0/1/3 -> green low, blue both; 1/2/2; 3/0/0.
+            {AdapterKind::Ega, 640, {0x00, 0x55, 0xFF}, {0x55, 0xAA, 0xAA}, {0xFF, 0x00, 0x00}},
+            // VGA: the DAC gets each component divided by 4.
+            {AdapterKind::Vga, 640, {0x30, 0x34, 0xFF}, {0x75, 0x79, 0xBA}, {0xBE, 0x00, 0x00}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(pc::adapterTraits(c.kind).name);
+            std::vector<uint8_t> planes;
+            const pc::Frame f = frameAfter(c.kind, "/DIS", container, &planes);
+            ASSERT_EQ(f.width, c.width);
+            EXPECT_EQ(f.at(0, 0), c.colour1);
+            EXPECT_EQ(f.at(8, 0), c.colour2);
+            EXPECT_EQ(f.at(15, 1), c.colour3);
+            // The rest of each line keeps what the mode set left: colour 0.
+            EXPECT_EQ(f.at(16, 0), (pc::Rgb{}));
+            EXPECT_EQ(planes[0 * 65536 + 0], 0xFF);
+            EXPECT_EQ(planes[1 * 65536 + 1], 0xFF);
+            EXPECT_EQ(planes[2 * 65536 + 80], 0x00);
+            EXPECT_EQ(planes[1 * 65536 + 81], 0xFF);
+        }
+    }
+}
+
+// A monochrome picture `width` wide: line y lit where (y & 1) == 0, dark otherwise.
+test::PictureSpec monoPicture(int16_t width, int16_t height) {
+    test::PictureSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bytesPerLine = static_cast<int16_t>(width / 8);
+    spec.bitsPerPixel = 1;
+    for (int y = 0; y < height; ++y)
+        test::appendRuns(spec.stream, (y & 1) ? 0x00 : 0xFF, spec.bytesPerLine);
+    return spec;
+}
+
+TEST(SelfviewProgram, MonochromePicturesOnEveryCardThatShowsThem) {
+    struct Case {
+        AdapterKind kind;
+        const char* tail;
+        int width, height;
+        uint8_t modeAfterRestore;
+    };
+    const Case cases[] = {
+        {AdapterKind::Hercules, "", 720, 348, 0x07},
+        {AdapterKind::Cga, "", 640, 200, 0x03},
+        {AdapterKind::Vga, "", 640, 480, 0x03},  // mode 12h, all four planes: colour 15
+        {AdapterKind::Ega, "", 640, 350, 0x03},
+    };
+    const std::vector<uint8_t> container = makeContainer(monoPicture(720, 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pc::adapterTraits(c.kind).name);
+        const pc::Frame f = frameAfter(c.kind, "/DIS", container);
+        ASSERT_EQ(f.width, c.width);
+        ASSERT_EQ(f.height, c.height);
+        // Lines 0, 2, 4, 6 lit across the picture's (or the screen's) width; 1, 3, 5, 7 dark;
+        // the interleaved banks put each line where the card shows it.
+        const pc::Rgb lit = f.at(0, 0);
+        EXPECT_NE(lit, f.at(0, 1));
+        for (int y = 0; y < 8; ++y) {
+            EXPECT_EQ(f.at(c.width - 1, y), (y & 1) ? f.at(0, 1) : lit) << y;
+        }
+        EXPECT_EQ(f.at(0, 9), f.at(0, 1));  // below the picture: as the mode set left it
+        const Outcome restored = runSelfview(c.kind, c.tail, container, {1.0});
+        EXPECT_EQ(restored.exitCode, 0);
+        EXPECT_EQ(restored.modeAfter, c.modeAfterRestore);
+    }
+}
+
+}  // namespace
+}  // namespace selfview
