@@ -59,6 +59,15 @@ pc::FarPtr normalised(pc::FarPtr p) {
 
 }  // namespace
 
+void drawPicture(Display& display, const PictureHeader& header, pc::FarPtr stream) {
+    const LineLengths lengths = lineLengths(header, display.geometry().bytesPerScreenLine);
+    for (int line = 0; line < display.geometry().lines && line < header.height; ++line) {
+        const int advance = display.drawPictureLine(line, stream, lengths);
+        stream = normalised(stream);
+        stream.offset = static_cast<uint16_t>(stream.offset + advance);
+    }
+}
+
 void timedWait(pc::Machine& m, uint16_t waitSeconds, bool keyEndsWait) {
     uint16_t countdown = 0;
     pc::Regs r;
@@ -137,13 +146,8 @@ void run(pc::Machine& m, std::span<const uint8_t> container) {
         endProgram(m, kExitInappropriateCard);
     }
 
-    const LineLengths lengths = lineLengths(header, screen.geometry().bytesPerScreenLine);
-    pc::FarPtr stream{base.segment, static_cast<uint16_t>(base.offset + header.streamOffset)};
-    for (int line = 0; line < screen.geometry().lines && line < header.height; ++line) {
-        const int advance = screen.drawPictureLine(line, stream, lengths);
-        stream = normalised(stream);
-        stream.offset = static_cast<uint16_t>(stream.offset + advance);
-    }
+    drawPicture(screen, header,
+                pc::FarPtr{base.segment, static_cast<uint16_t>(base.offset + header.streamOffset)});
 
     if (options.waitSeconds != 0) {
         timedWait(m, options.waitSeconds, options.keyEndsWait);

@@ -8,6 +8,7 @@
 
 #include "core/machine.h"
 #include "selfview/command_line.h"
+#include "selfview/container.h"
 
 namespace selfview {
 
@@ -22,6 +23,12 @@ constexpr uint16_t kTicksPerSecond = 18;
 // Runs the program with `container` as its image (it is loaded into the program's memory);
 // ends through DOS with the exit code.
 void run(pc::Machine& m, std::span<const uint8_t> container);
+
+class Display;
+
+// Draws the picture whose stream starts at `stream` into a display that is set up: line by
+// line from the top, as many lines as both the picture and the screen have.
+void drawPicture(Display& display, const PictureHeader& header, pc::FarPtr stream);
 
 // Waits `waitSeconds` x 18 timer ticks on the timer-tick hook; with `keyEndsWait` a key
 // waiting in the BIOS buffer cuts the wait short (the key stays there).

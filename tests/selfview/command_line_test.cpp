@@ -7,9 +7,11 @@
 namespace selfview {
 namespace {
 
-// Scans `tail` as DOS leaves it: the characters, a carriage return, then zeros.
-CommandLineScan scan(const std::string& tail, int16_t bitsPerPixel = 8) {
-    const std::string memory = tail + "\r";
+// Scans `tail` as DOS leaves it: the characters, a carriage return, then `after` (what an
+// earlier, longer command line may have left there) and zeros.
+CommandLineScan scan(const std::string& tail, int16_t bitsPerPixel = 8,
+                     const std::string& after = "") {
+    const std::string memory = tail + "\r" + after;
     return scanCommandLine(
         static_cast<int>(tail.size()),
         [&memory](int i) {
@@ -39,11 +41,13 @@ TEST(CommandLine, OptionsAsTheScanReadsThem) {
         {"/W0", 8, DisplayKind::None, false, 0, false},
         {"/W123", 8, DisplayKind::None, false, 12, false},  // the 3 is an ordinary character
         {"/W5 /W", 8, DisplayKind::None, false, 5, false},  // no digit: the wait stays
+        {"/W7K", 8, DisplayKind::None, false, 7, false},    // a letter is no second digit
         {"/DIS/W05/KEY", 8, DisplayKind::None, true, 5, true},
         {"/W5/KEY", 8, DisplayKind::None, false, 5, false},  // the wait swallows the "/"
         {"/W5 /KEY", 8, DisplayKind::None, false, 5, true},
         {"/PAR", 8, DisplayKind::Paradise, false, 0, false},
         {"/PAR", 4, DisplayKind::Vga, false, 0, false},
+        {"/PAR", 5, DisplayKind::Paradise, false, 0, false},
         {"/ati /tri /tng", 8, DisplayKind::Tseng, false, 0, false},
         {"/TRI", 1, DisplayKind::Vga, false, 0, false},
         {"/PAR /VGA", 8, DisplayKind::Vga, false, 0, false},  // the last display option wins
@@ -67,6 +71,12 @@ TEST(CommandLine, OptionsAsTheScanReadsThem) {
     }
 }
 
+TEST(CommandLine, NothingPastTheTailIsRead) {
+    EXPECT_EQ(scan("/W5", 8, "/VGA").options.display, DisplayKind::None);
+    EXPECT_EQ(scan("/DIS", 8, " /CGA ?").action, CommandLineAction::Run);
+    EXPECT_EQ(scan("x", 8, "/EGA").options.display, DisplayKind::None);
+}
+
 TEST(CommandLine, HelpAndVersionEndTheScanWhereTheyStand) {
     struct Case {
         const char* tail;
@@ -79,6 +89,7 @@ TEST(CommandLine, HelpAndVersionEndTheScanWhereTheyStand) {
         {"/ver /VGA", CommandLineAction::ShowVersion, DisplayKind::None},
         {"/EGA /VER ?", CommandLineAction::ShowVersion, DisplayKind::Ega},
         {"?/VER", CommandLineAction::ShowHelp, DisplayKind::None},
+        {"?CGA", CommandLineAction::ShowHelp, DisplayKind::None},  // "?" is not "/"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);
