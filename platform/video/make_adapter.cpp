@@ -1,5 +1,7 @@
 #include "video/make_adapter.h"
 
+#include "video/cga.h"
+#include "video/mono_card.h"
 #include "video/vga.h"
 
 namespace pc {
@@ -31,9 +33,11 @@ std::unique_ptr<DisplayAdapter> makeDisplayAdapter(Machine& machine, AdapterKind
         case AdapterKind::Tseng:
             return std::make_unique<Vga>(machine, chipsetModel(SvgaChip::Tseng));
         case AdapterKind::Cga:
+            return std::make_unique<Cga>(machine);
         case AdapterKind::Hercules:
+            return std::make_unique<MonoCard>(machine, true);
         case AdapterKind::Mda:
-            break;
+            return std::make_unique<MonoCard>(machine, false);
     }
     return std::make_unique<Vga>(machine);
 }
