@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the show: scroller, starshow, then picshow (or
-# only the programs named: ./run.sh picshow). With a display each opens in a window (the
-# program's own keys move it on: Esc for scroller, any key for the others); without one they
+# Installs what is missing, builds, and runs the show: scroller, starshow, picshow, then
+# selfview (or only the programs named: ./run.sh picshow). With a display each opens in a
+# window (the program's own keys move it on: Esc for scroller, any key for the others); without one they
 # run headless through a short key script and their recordings are left in recordings/.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -9,7 +9,7 @@ scripts/install-deps.sh
 scripts/build.sh build >&2
 
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(scroller starshow picshow)
+[ ${#programs[@]} -eq 0 ] && programs=(scroller starshow picshow selfview)
 
 # Keys that take each program through to its end when nobody is there to press them.
 keys_for() {
@@ -17,7 +17,8 @@ keys_for() {
     scroller) echo "15:Esc" ;;
     starshow) echo "8:Space,11.5:Space" ;;
     picshow) echo "3:Space" ;;
-    *) echo "unknown program '$1' (scroller, starshow or picshow)" >&2; exit 2 ;;
+    selfview) echo "4:Space" ;;
+    *) echo "unknown program '$1' (scroller, starshow, picshow or selfview)" >&2; exit 2 ;;
   esac
 }
 

@@ -102,7 +102,18 @@ void Machine::waitPort(uint16_t port, uint8_t mask, uint8_t value) {
     for (;;) {
         if ((in8(port) & mask) == value) return;
         PortDevice* device = ports_.device(port);
-        if (!device) continue;
+        if (!device) {
+            // Nothing answers here: the floating bus reads FFh for ever, and the loop never
+            // ends. Let time run on from event to event (as the polling would, only faster)
+            // until the run is stopped.
+            for (;;) {
+                if (events_.empty()) {
+                    elapse(kNsPerMs);
+                } else {
+                    idle();
+                }
+            }
+        }
         const std::optional<Nanos> match = device->predictPortMatch(port, mask, value, now_);
         if (!match || *match <= now_) continue;
         // Skip the polls that would all have failed, keeping to the one-read-per-access grid.

@@ -47,6 +47,16 @@ TEST(Timer, MicrosecondWaitEndsOnTheRealTimeClockGrid) {
     }
 }
 
+TEST(Timer, WaitingOnAPortNobodyAnswersRunsOnToTheEndWithTicksServed) {
+    // 3DAh belongs to no card on a monochrome machine: a wait for its retrace bit to clear
+    // never ends, but time, timer ticks and the run's deadline go on as they would.
+    Machine m(MachineConfig{AdapterKind::Mda});
+    m.setDeadline(10 * kNsPerSecond);
+    EXPECT_THROW(m.waitPort(0x3DA, 0x08, 0x00), RunStopped);
+    EXPECT_EQ(m.now(), 10 * kNsPerSecond);
+    EXPECT_EQ(test::bdaWord(m, bda::kTickCount), 182);
+}
+
 TEST(Dos, TeletypeHandlesControlCodesWrapsAndScrolls) {
     Machine m;
     Dos& dos = m.dos();
