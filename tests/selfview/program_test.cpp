@@ -292,49 +292,117 @@ TEST(SelfviewProgram, PlanarPicturesGoThroughTheMapMaskWithEachCardsPalette) {
     }
 }
 
-// A monochrome picture `width` wide: line y lit where (y & 1) == 0, dark otherwise.
-test::PictureSpec monoPicture(int16_t width, int16_t height) {
+// Bytes lit at the start of line y of the staircase picture below.
+int staircaseBytes(int y) {
+    return y % 73 + 1;
+}
+
+// A monochrome picture 720 wide: line y lights its first staircaseBytes(y) bytes, except the
+// last line, which is lit right across (past the edge of the narrower screens).
+test::PictureSpec staircasePicture(int16_t height) {
     test::PictureSpec spec;
-    spec.width = width;
+    spec.width = 720;
     spec.height = height;
-    spec.bytesPerLine = static_cast<int16_t>(width / 8);
+    spec.bytesPerLine = 90;
     spec.bitsPerPixel = 1;
-    for (int y = 0; y < height; ++y)
-        test::appendRuns(spec.stream, (y & 1) ? 0x00 : 0xFF, spec.bytesPerLine);
+    for (int y = 0; y < height; ++y) {
+        const int lit = y + 1 == height ? 90 : staircaseBytes(y);
+        test::appendRuns(spec.stream, 0xFF, lit);
+        if (lit < 90) test::appendRuns(spec.stream, 0x00, 90 - lit);
+    }
     return spec;
 }
 
-TEST(SelfviewProgram, MonochromePicturesOnEveryCardThatShowsThem) {
+TEST(SelfviewProgram, MonochromePicturesLandOnEachCardsLines) {
     struct Case {
         AdapterKind kind;
-        const char* tail;
-        int width, height;
+        int width, height;  // of the screen
         uint8_t modeAfterRestore;
     };
     const Case cases[] = {
-        {AdapterKind::Hercules, "", 720, 348, 0x07},
-        {AdapterKind::Cga, "", 640, 200, 0x03},
-        {AdapterKind::Vga, "", 640, 480, 0x03},  // mode 12h, all four planes: colour 15
-        {AdapterKind::Ega, "", 640, 350, 0x03},
+        {AdapterKind::Hercules, 720, 348, 0x07},
+        {AdapterKind::Cga, 640, 200, 0x03},
+        {AdapterKind::Vga, 640, 480, 0x03},  // mode 12h, all four planes: colour 15
+        {AdapterKind::Ega, 640, 350, 0x03},
     };
-    const std::vector<uint8_t> container = makeContainer(monoPicture(720, 8));
     for (const Case& c : cases) {
         SCOPED_TRACE(pc::adapterTraits(c.kind).name);
-        const pc::Frame f = frameAfter(c.kind, "/DIS", container);
+        // Each line starts at its own place in the card's interleaved banks; a line must
+        // neither spill into another nor show past the screen's edge.
+        const std::vector<uint8_t> small = makeContainer(staircasePicture(12));
+        const pc::Frame f = frameAfter(c.kind, "/DIS", small);
         ASSERT_EQ(f.width, c.width);
         ASSERT_EQ(f.height, c.height);
-        // Lines 0, 2, 4, 6 lit across the picture's (or the screen's) width; 1, 3, 5, 7 dark;
-        // the interleaved banks put each line where the card shows it.
+        const pc::Rgb dark = f.at(c.width - 1, 0);
         const pc::Rgb lit = f.at(0, 0);
-        EXPECT_NE(lit, f.at(0, 1));
-        for (int y = 0; y < 8; ++y) {
-            EXPECT_EQ(f.at(c.width - 1, y), (y & 1) ? f.at(0, 1) : lit) << y;
-        }
-        EXPECT_EQ(f.at(0, 9), f.at(0, 1));  // below the picture: as the mode set left it
-        const Outcome restored = runSelfview(c.kind, c.tail, container, {1.0});
+        ASSERT_NE(lit, dark);
+        const auto expectStep = [&](const pc::Frame& frame, int y) {
+            EXPECT_EQ(frame.at(8 * staircaseBytes(y) - 1, y), lit) << y;
+            EXPECT_EQ(frame.at(8 * staircaseBytes(y), y), dark) << y;
+        };
+        for (int y = 0; y + 1 < 12; ++y) expectStep(f, y);
+        EXPECT_EQ(f.at(c.width - 1, 11), lit);
+        for (int y = 12; y < 16; ++y) EXPECT_EQ(f.at(0, y), dark) << y;
+
+        // A picture taller than the screen is cut at its bottom line: the lines below it,
+        // which would land in the banks' unshown ends or beyond, overwrite nothing shown.
+        const pc::Frame tall = frameAfter(c.kind, "/DIS", makeContainer(staircasePicture(600)));
+        for (int y = 0; y < 12; ++y) expectStep(tall, y);
+        expectStep(tall, c.height - 1);
+
+        const Outcome restored = runSelfview(c.kind, "", small, {1.0});
         EXPECT_EQ(restored.exitCode, 0);
         EXPECT_EQ(restored.modeAfter, c.modeAfterRestore);
     }
+}
+
+TEST(SelfviewProgram, EachDisplayTakesThePicturesItCanShow) {
+    struct Case {
+        AdapterKind kind;
+        const char* tail;
+        int16_t bitsPerPixel;
+        int exitCode;
+        uint8_t mode;  // left on the screen with /DIS
+    };
+    const Case cases[] = {
+        {AdapterKind::Ega, "/DIS", 4, 0, 0x10},      {AdapterKind::Ega, "/DIS", 5, 2, 0x03},
+        {AdapterKind::Vga, "/DIS", 4, 0, 0x12},      {AdapterKind::Vga, "/DIS", 5, 0, 0x13},
+        {AdapterKind::Cga, "/DIS", 1, 0, 0x06},      {AdapterKind::Cga, "/DIS", 2, 2, 0x03},
+        {AdapterKind::Hercules, "/DIS", 2, 2, 0x07}, {AdapterKind::Vga, "/DIS/PAR", 4, 0, 0x12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(pc::adapterTraits(c.kind).name) + " " + c.tail + " " +
+                     std::to_string(c.bitsPerPixel) + " bits");
+        test::PictureSpec spec = staircasePicture(4);
+        spec.bitsPerPixel = c.bitsPerPixel;
+        const Outcome o = runSelfview(c.kind, c.tail, makeContainer(spec), {1.0});
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.modeAfter, c.mode);
+    }
+}
+
+TEST(SelfviewProgram, HerculesGraphicsRunAtTheCardsFiftyFrames) {
+    pc::Machine m(pc::MachineConfig{AdapterKind::Hercules});
+    m.dos().createProcess("/DIS /W01");
+    try {
+        run(m, makeContainer(staircasePicture(4)));
+    } catch (const pc::ProgramExit&) {
+    }
+    // 16 MHz over 864 dots and 370 lines: 50.05 frames a second.
+    const uint64_t before = m.framesCompleted();
+    m.elapse(2 * pc::kNsPerSecond);
+    EXPECT_EQ(m.framesCompleted() - before, 100u);
+}
+
+TEST(SelfviewProgram, PlanarDrawingLeavesEveryPlaneWritable) {
+    pc::Machine m(pc::MachineConfig{AdapterKind::Vga});
+    m.dos().createProcess("/DIS /W01");
+    try {
+        run(m, makeContainer(planarPicture(kRunLengthEncoding)));
+    } catch (const pc::ProgramExit&) {
+    }
+    m.out8(0x3C4, 0x02);
+    EXPECT_EQ(m.in8(0x3C5), 0x0F);
 }
 
 }  // namespace
