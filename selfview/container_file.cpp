@@ -39,8 +39,7 @@ void checkContainer(std::span<const uint8_t> container) {
     }
     if (container.size() > kMaxContainerBytes) {
         throw ContainerError(std::to_string(container.size()) + " bytes: more than the " +
-                             std::to_string(kMaxContainerBytes / 1024) +
-                             " KiB of program memory");
+                             std::to_string(kMaxContainerBytes / 1024) + " KiB of program memory");
     }
     const PictureHeader h = readPictureHeader(container);
     if (h.bitsPerPixel < 1 || h.bitsPerPixel > 8) {

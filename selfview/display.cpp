@@ -116,7 +116,8 @@ bool Display::setUp() {
             if (bits != 1) return false;
             setBiosMode(0x06);
             geometry_ = {640, 200, 80, 0xB800};
-            fillLineTable(200, [](int l) { return static_cast<uint16_t>((l / 2) * 80 + (l % 2) * 0x2000); });
+            fillLineTable(
+                200, [](int l) { return static_cast<uint16_t>((l / 2) * 80 + (l % 2) * 0x2000); });
             return true;
         case DisplayKind::Ega:
             if (bits > 4) return false;
@@ -142,7 +143,8 @@ bool Display::setUp() {
             if (bits != 1) return false;
             setUpHerculesGraphics();
             geometry_ = {720, 348, 90, 0xB000};
-            fillLineTable(348, [](int l) { return static_cast<uint16_t>((l / 4) * 90 + (l % 4) * 0x2000); });
+            fillLineTable(
+                348, [](int l) { return static_cast<uint16_t>((l / 4) * 90 + (l % 4) * 0x2000); });
             return true;
         case DisplayKind::Paradise:
         case DisplayKind::Ati:
@@ -161,8 +163,8 @@ bool Display::setUp() {
 }
 
 uint8_t Display::paletteByte(int entry, int component) {
-    return m_.memory().read8(
-        pc::FarPtr{palette_.segment, static_cast<uint16_t>(palette_.offset + entry * 3 + component)});
+    return m_.memory().read8(pc::FarPtr{
+        palette_.segment, static_cast<uint16_t>(palette_.offset + entry * 3 + component)});
 }
 
 void Display::loadDac256() {
@@ -210,8 +212,8 @@ void Display::setMapMask(uint8_t planes) {
     m_.out8(pc::vga::kSequencerDataPort, planes);
 }
 
-void Display::herculesLoad(uint8_t modeControl, const std::array<uint8_t, 12>& crtc,
-                           uint16_t fill, uint16_t words) {
+void Display::herculesLoad(uint8_t modeControl, const std::array<uint8_t, 12>& crtc, uint16_t fill,
+                           uint16_t words) {
     m_.out8(kHerculesModePort, modeControl);  // display off
     m_.cli();
     for (uint8_t r = 0; r < crtc.size(); ++r) {

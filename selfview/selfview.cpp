@@ -115,8 +115,9 @@ void run(pc::Machine& m, std::span<const uint8_t> container) {
 
     // The stream begins at the first multiple of 16 at or after the stored offset; from now
     // on the header says exactly where.
-    m.memory().write16(pc::FarPtr{base.segment, static_cast<uint16_t>(base.offset + kStreamOffsetField)},
-                       roundedStreamOffset(word(m, base, kStreamOffsetField)));
+    m.memory().write16(
+        pc::FarPtr{base.segment, static_cast<uint16_t>(base.offset + kStreamOffsetField)},
+        roundedStreamOffset(word(m, base, kStreamOffsetField)));
     const PictureHeader header = headerAt(m, base);
 
     const CommandLineScan scan = parseCommandLine(m, header.bitsPerPixel);

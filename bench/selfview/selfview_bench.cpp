@@ -35,7 +35,8 @@ void BM_DecodeBuiltInPicture(benchmark::State& state) {
     const selfview::PictureHeader header = selfview::readPictureHeader(container);
     pc::Machine m(pc::MachineConfig{shown.card});
     const pc::FarPtr base = m.dos().load(container);
-    const uint16_t streamStart = selfview::roundedStreamOffset(static_cast<uint16_t>(header.streamOffset));
+    const uint16_t streamStart =
+        selfview::roundedStreamOffset(static_cast<uint16_t>(header.streamOffset));
     int64_t virtualNs = 0;
     for (auto _ : state) {
         const pc::Nanos before = m.now();
@@ -48,7 +49,9 @@ void BM_DecodeBuiltInPicture(benchmark::State& state) {
     state.counters["virtual_s_per_wall_s"] = benchmark::Counter(
         static_cast<double>(virtualNs) / pc::kNsPerSecond, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeBuiltInPicture)->DenseRange(0, kDisplays.size() - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBuiltInPicture)
+    ->DenseRange(0, kDisplays.size() - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RunWithOneSecondWait(benchmark::State& state) {
     int64_t virtualNs = 0;

@@ -105,8 +105,9 @@ TEST(HostOptions, AdapterKindsAndTheDumpsEachCardHas) {
         const char* says;
     };
     const Bad bad[] = {
-        {{"--adapter", "svga"}, "unknown kind 'svga' (vga, ega, cga, hercules, mda, vga-mono, "
-                                "paradise, ati, trident, tseng)"},
+        {{"--adapter", "svga"},
+         "unknown kind 'svga' (vga, ega, cga, hercules, mda, vga-mono, "
+         "paradise, ati, trident, tseng)"},
         {{"--dump", "1:planes:p.bin", "--adapter", "cga"}, "the cga has no planes"},
         {{"--adapter", "ega", "--dump", "exit:dac:d.bin"}, "the ega has no DAC"},
         {{"--adapter", "hercules", "--dump", "exit:dac:d.bin"}, "the hercules has no DAC"},
@@ -186,8 +187,8 @@ TEST_F(LauncherRuns, DumpsTakeEachCardsOwnMemory) {
         bool planes;
     };
     const Case cases[] = {
-        {"vga", 65536, true},         {"vga-mono", 65536, true}, {"ega", 262144, true},
-        {"paradise", 524288, true},   {"cga", 16384, false},     {"hercules", 65536, false},
+        {"vga", 65536, true},       {"vga-mono", 65536, true}, {"ega", 262144, true},
+        {"paradise", 524288, true}, {"cga", 16384, false},     {"hercules", 65536, false},
         {"mda", 4096, false},
     };
     for (const Case& c : cases) {

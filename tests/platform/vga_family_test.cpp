@@ -101,8 +101,8 @@ TEST(VgaFamilyModes, StartUpModeAndTextMemory) {
 
 // Writes 0xFF at A000:0000 with the given map mask and reports which planes took it.
 TEST(VgaFamilyPlanes, MapMaskChoosesThePlanesAndThePixelShowsTheirColour) {
-    for (const auto& [kind, mode] : {std::pair{AdapterKind::Vga, uint8_t{0x12}},
-                                     std::pair{AdapterKind::Ega, uint8_t{0x10}}}) {
+    for (const auto& [kind, mode] :
+         {std::pair{AdapterKind::Vga, uint8_t{0x12}}, std::pair{AdapterKind::Ega, uint8_t{0x10}}}) {
         SCOPED_TRACE(adapterTraits(kind).name);
         Machine m(MachineConfig{kind});
         setMode(m, mode);
@@ -122,7 +122,7 @@ TEST(VgaFamilyPlanes, MapMaskChoosesThePlanesAndThePixelShowsTheirColour) {
         // Pixel value 6 (planes 1 and 2) is brown in the default palette on both cards.
         const Frame f = renderNow(m);
         EXPECT_EQ(f.at(6 * 8, 0), (Rgb{0xAA, 0x55, 0x00}));
-        EXPECT_EQ(f.at(8, 0), (Rgb{0x00, 0x00, 0xAA}));      // plane 0 alone: blue
+        EXPECT_EQ(f.at(8, 0), (Rgb{0x00, 0x00, 0xAA}));          // plane 0 alone: blue
         EXPECT_EQ(f.at(8 * 8 + 7, 0), (Rgb{0x55, 0x55, 0x55}));  // plane 3 alone: dark grey
         EXPECT_EQ(f.at(16, 0), (Rgb{0, 0, 0}));
     }
@@ -159,7 +159,8 @@ TEST(VgaFamilyPalette, EgaRegistersHoldColoursVgaRegistersPickDacEntries) {
         call(m, 0x10, Regs{.ax = 0x1010, .bx = 0x2C, .cx = 0x3F3F, .dx = 0x3F00});
         sequencerWrite(m, 0x02, 0x01);
         m.memory().write8(0xA0000, 0xFF);
-        const Rgb expected = kind == AdapterKind::Vga ? Rgb{0xFF, 0xFF, 0xFF} : Rgb{0xFF, 0x00, 0x55};
+        const Rgb expected =
+            kind == AdapterKind::Vga ? Rgb{0xFF, 0xFF, 0xFF} : Rgb{0xFF, 0x00, 0x55};
         EXPECT_EQ(renderNow(m).at(0, 0), expected) << adapterTraits(kind).name;
     }
 }
@@ -187,8 +188,8 @@ TEST(VgaFamilyMono, MonochromeTextUnderlinesReversesAndShowsGreys) {
         const Frame f = renderNow(m);
         ASSERT_EQ(f.width, 720);
         const Rgb normal{0xAA, 0xAA, 0xAA};
-        EXPECT_EQ(f.at(4, 15), normal);   // underline on the last line of the 16
-        EXPECT_EQ(f.at(4, 3), (Rgb{}));   // above the glyph: dark
+        EXPECT_EQ(f.at(4, 15), normal);     // underline on the last line of the 16
+        EXPECT_EQ(f.at(4, 3), (Rgb{}));     // above the glyph: dark
         EXPECT_EQ(f.at(9 + 4, 3), normal);  // reverse: lit background
         EXPECT_EQ(f.at(18 + 4, 15), (Rgb{}));
         for (int x = 0; x < 720; x += 7) {
@@ -199,7 +200,8 @@ TEST(VgaFamilyMono, MonochromeTextUnderlinesReversesAndShowsGreys) {
     // On the monochrome monitor a colour mode's colours turn grey as well.
     Machine m(MachineConfig{AdapterKind::VgaMono});
     setMode(m, 0x13);
-    for (uint16_t i = 0; i < 64000; i += 97) m.memory().write8(0xA0000 + i, static_cast<uint8_t>(i));
+    for (uint16_t i = 0; i < 64000; i += 97)
+        m.memory().write8(0xA0000 + i, static_cast<uint8_t>(i));
     const Frame f = renderNow(m);
     for (const Rgb& c : f.palette) EXPECT_TRUE(c.r == c.g && c.g == c.b);
     EXPECT_NE(f.at(97, 0), f.at(0, 0));
@@ -223,8 +225,8 @@ void atiBank(Machine& m, uint8_t bank) {
     m.cli();
     m.out8(port, SvgaChipset::kAtiBankRegister);
     const uint8_t old = m.in8(static_cast<uint16_t>(port + 1));
-    m.out16(port, static_cast<uint16_t>(
-                      ((old & 0xE1) | (bank << 1)) << 8 | SvgaChipset::kAtiBankRegister));
+    m.out16(port, static_cast<uint16_t>(((old & 0xE1) | (bank << 1)) << 8 |
+                                        SvgaChipset::kAtiBankRegister));
     m.sti();
 }
 
@@ -391,7 +393,7 @@ TEST(SvgaBanks, BanksBeyondTheMemoryWrapAndBadIndexesAreIgnored) {
     m.out8(vga::kGraphicsIndexPort, SvgaChipset::kParadiseLock);
     m.out8(vga::kGraphicsDataPort, SvgaChipset::kParadiseUnlocked);
     m.out8(vga::kGraphicsIndexPort, SvgaChipset::kParadiseBankA);
-    m.out8(vga::kGraphicsDataPort, 0xFF);  // 0FF000h: past 512 KiB, wraps to 07F000h
+    m.out8(vga::kGraphicsDataPort, 0xFF);       // 0FF000h: past 512 KiB, wraps to 07F000h
     m.memory().write8(0xA0000 + 0x0FFF, 0x11);  // the last byte of memory
     m.memory().write8(0xA0000 + 0x1000, 0x22);  // the first
     const std::vector<uint8_t> vram = m.display().vramDump();

@@ -296,10 +296,11 @@ TEST(VideoRecording, RoundTripThroughFfmpeg) {
 
 TEST(FramePng, RoundTripIsExact) {
     TempDir dir;
-    for (auto [w, h] : {std::pair{320, 200}, std::pair{720, 400}, std::pair{640, 480},
-                        std::pair{720, 348}}) {
+    for (auto [w, h] :
+         {std::pair{320, 200}, std::pair{720, 400}, std::pair{640, 480}, std::pair{720, 348}}) {
         Frame f = makeFrame(w, h, w, 0);
-        const std::string path = dir / ("shot" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+        const std::string path =
+            dir / ("shot" + std::to_string(w) + "x" + std::to_string(h) + ".png");
         writeFramePng(f, path);
         png_image image{};
         image.version = PNG_IMAGE_VERSION;

@@ -61,9 +61,7 @@ TEST_F(ContainerFiles, ContainersThatWouldMakeTheViewerReadPastTheirEndAreRefuse
          },
          "the picture stream ends before"},
         {"uncompressed lines longer than the stream",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) {
-             test::putWord(c, kEncodingField, 0);
-         },
+         [](test::PictureSpec&, std::vector<uint8_t>& c) { test::putWord(c, kEncodingField, 0); },
          "the picture stream ends before"},
         {"zero-count runs forever",
          [](test::PictureSpec&, std::vector<uint8_t>& c) {
@@ -77,7 +75,9 @@ TEST_F(ContainerFiles, ContainersThatWouldMakeTheViewerReadPastTheirEndAreRefuse
          },
          "bits per pixel 0"},
         {"no lines",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) { test::putWord(c, kHeightField, 0xFFFF); },
+         [](test::PictureSpec&, std::vector<uint8_t>& c) {
+             test::putWord(c, kHeightField, 0xFFFF);
+         },
          "height -1"},
     };
     for (const Case& c : cases) {

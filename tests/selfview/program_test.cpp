@@ -1,8 +1,6 @@
 // selfview from start to exit on fresh machines: outcomes per display, the picture in video
 // memory, the waits and the keys they leave.
 
-#include "selfview/selfview.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "devices/keyboard.h"
 #include "dos/dos.h"
+#include "selfview/selfview.h"
 #include "selfview/texts.h"
 #include "support.h"
 #include "test_containers.h"
@@ -45,8 +44,8 @@ std::string screenText(pc::Machine& m) {
 
 // Runs selfview with `tail` on a fresh machine with the given card; `keys` are pressed and
 // released at the given virtual seconds.
-Outcome runSelfview(AdapterKind kind, const std::string& tail, const std::vector<uint8_t>& container,
-                    std::vector<double> keySeconds = {}) {
+Outcome runSelfview(AdapterKind kind, const std::string& tail,
+                    const std::vector<uint8_t>& container, std::vector<double> keySeconds = {}) {
     pc::Machine m(pc::MachineConfig{kind});
     m.dos().createProcess(tail);
     for (const double t : keySeconds) {
@@ -135,13 +134,13 @@ TEST(SelfviewProgram, ThePictureLandsInVideoMemory) {
     }
     // A chipset: the first 320 bytes of the first 200 of 480 lines of 640. Line 102 starts at
     // FF00h of bank 0 and runs on into bank 1 after 256 bytes.
-    for (const AdapterKind kind : {AdapterKind::Paradise, AdapterKind::Ati, AdapterKind::Trident,
-                                   AdapterKind::Tseng}) {
+    for (const AdapterKind kind :
+         {AdapterKind::Paradise, AdapterKind::Ati, AdapterKind::Trident, AdapterKind::Tseng}) {
         SCOPED_TRACE(pc::adapterTraits(kind).name);
         static const char* const kOption[] = {"/PAR/DIS", "/ATI/DIS", "/TRI/DIS", "/TNG/DIS"};
-        const Outcome o = runSelfview(kind, kOption[static_cast<int>(kind) -
-                                                    static_cast<int>(AdapterKind::Paradise)],
-                                      picture, {1.0});
+        const Outcome o = runSelfview(
+            kind, kOption[static_cast<int>(kind) - static_cast<int>(AdapterKind::Paradise)],
+            picture, {1.0});
         ASSERT_EQ(o.exitCode, 0);
         for (const int y : {0, 101, 102, 103, 199}) {
             for (const int x : {0, 255, 256, 319}) {
