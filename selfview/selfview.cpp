@@ -39,16 +39,21 @@ uint16_t word(pc::Machine& m, pc::FarPtr base, size_t at) {
     return m.memory().read16(pc::FarPtr{base.segment, static_cast<uint16_t>(base.offset + at)});
 }
 
+// The header as it stands in the program's memory now.
 PictureHeader headerAt(pc::Machine& m, pc::FarPtr base) {
-    const auto field = [&](size_t at) { return static_cast<int16_t>(word(m, base, at)); };
-    return PictureHeader{
-        .streamOffset = field(kStreamOffsetField),
-        .width = field(kWidthField),
-        .height = field(kHeightField),
-        .bytesPerLine = field(kBytesPerLineField),
-        .bitsPerPixel = field(kBitsPerPixelField),
-        .encoding = field(kEncodingField),
-    };
+    return readPictureHeader(m.memory().readBlock(base, kPaletteOffset));
+}
+
+// Points the timer-tick vector at `handler` through DOS, with interrupts held off so that no
+// tick finds it half written.
+void setTimerTickVector(pc::Machine& m, pc::FarPtr handler) {
+    m.cli();
+    pc::Regs r;
+    r.ax = 0x2500 | kTimerTickVector;
+    r.ds = handler.segment;
+    r.dx = handler.offset;
+    m.interrupt(0x21, r);
+    m.sti();
 }
 
 // The stream position is kept normalised: the offset's paragraphs go into the segment.
@@ -90,24 +95,12 @@ void timedWait(pc::Machine& m, uint16_t waitSeconds, bool keyEndsWait) {
             --countdown;
         }
     });
-    m.cli();
-    r = pc::Regs{};
-    r.ax = 0x2500 | kTimerTickVector;
-    r.ds = handler.segment;
-    r.dx = handler.offset;
-    m.interrupt(0x21, r);
-    m.sti();
+    setTimerTickVector(m, handler);
 
     countdown = static_cast<uint16_t>(waitSeconds * kTicksPerSecond);
     while (countdown != 0) m.idle();
 
-    m.cli();
-    r = pc::Regs{};
-    r.ax = 0x2500 | kTimerTickVector;
-    r.ds = kept.segment;
-    r.dx = kept.offset;
-    m.interrupt(0x21, r);
-    m.sti();
+    setTimerTickVector(m, kept);
 }
 
 void run(pc::Machine& m, std::span<const uint8_t> container) {
