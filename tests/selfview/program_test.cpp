@@ -152,6 +152,42 @@ TEST(SelfviewProgram, ThePictureLandsInVideoMemory) {
     }
 }
 
+TEST(SelfviewProgram, AWiderTallerPictureIsCutAtTheScreensEdges) {
+    const test::PictureSpec spec = test::stripedPicture(330, 210);
+    const std::vector<uint8_t> picture = makeContainer(spec);
+    // Mode 13h: 320 bytes of each line, 200 lines; the rest of the window stays as it was.
+    const Outcome vga = runSelfview(AdapterKind::Vga, "/DIS", picture, {1.0});
+    EXPECT_EQ(vga.vram[319], 1);
+    EXPECT_EQ(vga.vram[320], 2);  // line 1 starts where line 0 was cut
+    EXPECT_EQ(vga.vram[199 * 320 + 319], 200);
+    EXPECT_EQ(vga.vram[200 * 320], 0);
+    // A chipset's 640-byte lines take all 330.
+    const Outcome paradise = runSelfview(AdapterKind::Paradise, "/PAR/DIS", picture, {1.0});
+    EXPECT_EQ(paradise.vram[329], 1);
+    EXPECT_EQ(paradise.vram[330], 0);
+    EXPECT_EQ(paradise.vram[209 * 640 + 329], 210);
+}
+
+TEST(SelfviewProgram, The256ColourPaletteGoesToTheDacAtAQuarter) {
+    const test::PictureSpec spec = test::stripedPicture();
+    for (const auto& [kind, tail] : {std::pair{AdapterKind::Vga, "/DIS"},
+                                     std::pair{AdapterKind::Tseng, "/TNG/DIS"}}) {
+        SCOPED_TRACE(pc::adapterTraits(kind).name);
+        pc::Machine m(pc::MachineConfig{kind});
+        m.dos().createProcess(tail);
+        m.events().schedule(pc::kNsPerSecond, [&m] {
+            m.keyboard().keyDown(pc::ScanKey{0x39});
+            m.keyboard().keyUp(pc::ScanKey{0x39});
+        });
+        try {
+            run(m, makeContainer(spec));
+        } catch (const pc::ProgramExit&) {
+        }
+        const auto dac = m.display().dacSnapshot();
+        for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], spec.palette[i] / 4) << i;
+    }
+}
+
 TEST(SelfviewProgram, TimedWaitsCountEighteenTicksASecond) {
     const std::vector<uint8_t> picture = makeContainer(test::stripedPicture());
     struct Case {

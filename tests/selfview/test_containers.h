@@ -54,10 +54,14 @@ inline void appendRuns(std::vector<uint8_t>& stream, uint8_t value, int count) {
     }
 }
 
-// A 320x200 256-colour picture whose line y is all colour y + 1, run-length encoded.
-inline PictureSpec stripedPicture() {
+// A 256-colour picture (320x200 unless asked otherwise) whose line y is all colour y + 1,
+// run-length encoded.
+inline PictureSpec stripedPicture(int16_t width = 320, int16_t height = 200) {
     PictureSpec spec;
-    for (int y = 0; y < spec.height; ++y) appendRuns(spec.stream, static_cast<uint8_t>(y + 1), 320);
+    spec.width = width;
+    spec.height = height;
+    spec.bytesPerLine = width;
+    for (int y = 0; y < spec.height; ++y) appendRuns(spec.stream, static_cast<uint8_t>(y + 1), width);
     for (int i = 0; i < 256; ++i) {
         spec.palette[i * 3] = static_cast<uint8_t>(i);
         spec.palette[i * 3 + 1] = static_cast<uint8_t>(255 - i);
