@@ -5,53 +5,44 @@
 
 #include "core/machine.h"
 #include "video/cga.h"
-#include "video/video_bios.h"
+#include "video/mc6845_bios.h"
 
 namespace pc {
 
 namespace {
 
-// Where the PC's system ROM has its video entry point.
-constexpr FarPtr kInt10Entry{0xF000, 0xF065};
 // Equipment word: initial video mode 80x25 colour, one diskette drive.
 constexpr uint16_t kEquipmentColour80 = 0x0021;
 
-struct CgaMode {
-    uint8_t mode;
-    uint8_t crtc[16];  // R0-R15
-    uint8_t modeControl;
-    uint8_t colourSelect;
-    // The PC BIOS's regen lengths: a page of 80x25 text takes 1000h bytes, a graphics page
-    // all 16 KiB.
-    uint16_t pageSize;
-    bool text;
+// The PC BIOS's regen lengths: a page of 80x25 text takes 1000h bytes, a graphics page all
+// 16 KiB. Either mode set clears all of memory.
+constexpr Mc6845Mode kModes[] = {
+    {.number = 0x03,
+     .crtc = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00,
+              0x00, 0x00},
+     .modeControl = 0x29,
+     .colourSelect = 0x30,
+     .pageSize = 0x1000,
+     .fill = 0x0720,
+     .clearBytes = Cga::kMemoryBytes},
+    {.number = 0x06,
+     .crtc = {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0x00, 0x00,
+              0x00, 0x00},
+     .modeControl = 0x1E,
+     .colourSelect = 0x3F,
+     .pageSize = 0x4000,
+     .fill = 0x0000,
+     .clearBytes = Cga::kMemoryBytes},
 };
 
-constexpr CgaMode kModes[] = {
-    {0x03,
-     {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00,
-      0x00},
-     0x29,
-     0x30,
-     0x1000,
-     true},
-    {0x06,
-     {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0x00, 0x00, 0x00,
-      0x00},
-     0x1E,
-     0x3F,
-     0x4000,
-     false},
-};
-
-class CgaBios : public VideoBios {
+class CgaBios : public Mc6845Bios {
   public:
-    CgaBios(Machine& m, Cga& cga) : VideoBios(m, cga), cga_(cga) {}
+    CgaBios(Machine& m, Cga& cga) : Mc6845Bios(m, cga), cga_(cga) {}
 
     void setMode(uint8_t al) override;
 
   private:
-    bool textMode() override { return !cga_.graphicsMode(); }
+    void selectColours(uint8_t value) override { m_.out8(Cga::kColourSelectPort, value); }
     void otherFunction(Regs& r) override;
     // Mode 06h's byte and bit for a pixel, or false off the screen or in another mode.
     bool pixelAt(int x, int y, uint32_t& offset, uint8_t& bit);
@@ -60,25 +51,12 @@ class CgaBios : public VideoBios {
 };
 
 void CgaBios::setMode(uint8_t al) {
-    const CgaMode* mode = nullptr;
-    for (const CgaMode& m : kModes) {
-        if (m.mode == al) mode = &m;
+    for (const Mc6845Mode& mode : kModes) {
+        if (mode.number != al) continue;
+        programMode(mode);
+        return;
     }
-    if (!mode) return;  // not a mode this BIOS offers
-    // The registers are the BIOS's to set; int 10h reports the program's request itself.
-    ConsoleAccess quiet(cga_);
-    m_.out8(Cga::kModeControlPort, mode->modeControl & ~Cga::kModeVideoEnable);
-    for (uint8_t i = 0; i < 16; ++i) {
-        m_.out8(Cga::kCrtcIndexPort, i);
-        m_.out8(Cga::kCrtcDataPort, mode->crtc[i]);
-    }
-    cga_.clearMemory(mode->text ? 0x0720 : 0x0000);
-    m_.out8(Cga::kColourSelectPort, mode->colourSelect);
-    m_.out8(Cga::kModeControlPort, mode->modeControl);
-    resetConsoleState(mode->mode, 80, 25, mode->pageSize, Cga::kCrtcIndexPort);
-    setBda16(bda::kCursorShape, 0x0607);
-    setBda8(bda::kModeControl, mode->modeControl);
-    setBda8(bda::kColourPalette, mode->colourSelect);
+    // Any other mode is not one this BIOS offers.
 }
 
 bool CgaBios::pixelAt(int x, int y, uint32_t& offset, uint8_t& bit) {
@@ -116,9 +94,7 @@ void CgaBios::otherFunction(Regs& r) {
 
 std::unique_ptr<VideoBios> installCgaBios(Machine& machine, Cga& cga) {
     auto bios = std::make_unique<CgaBios>(machine, cga);
-    bios->install(kInt10Entry);
-    machine.memory().write16(bda::at(bda::kEquipment), kEquipmentColour80);
-    bios->setMode(0x03);
+    bios->start(kEquipmentColour80, 0x03);
     return bios;
 }
 

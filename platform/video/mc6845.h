@@ -36,6 +36,8 @@ class Mc6845 {
     static constexpr int kRegisterCount = 18;
     // The vertical sync pulse lasts a fixed 16 scan lines.
     static constexpr int kVerticalSyncLines = 16;
+    // The chip puts out 14 memory address bits.
+    static constexpr uint32_t kAddressMask = 0x3FFF;
 
     // The index port. The chip's address register has five bits; 18-31 select nothing.
     void selectRegister(uint8_t index) { index_ = index & 0x1F; }

@@ -6,40 +6,32 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "core/memory.h"
-#include "video/mc6845.h"
-#include "video/video_card.h"
+#include "video/mc6845_card.h"
 
 namespace pc {
 
 class Machine;
 class VideoBios;
 
-class MonoCard : public VideoCard, public MemoryDevice {
+class MonoCard : public Mc6845Card {
   public:
     static constexpr uint32_t kMdaMemoryBytes = 4 * 1024;
     static constexpr uint32_t kHerculesMemoryBytes = 64 * 1024;
     static constexpr uint32_t kPage0 = 0xB0000;  // to B7FFFh, the MDA's 4 KiB repeating
     static constexpr uint32_t kPage1 = 0xB8000;  // to BFFFFh, Hercules only
     static constexpr uint32_t kPageBytes = 0x8000;
-    static constexpr uint16_t kCrtcIndexPort = 0x3B4;
-    static constexpr uint16_t kCrtcDataPort = 0x3B5;
-    static constexpr uint16_t kModeControlPort = 0x3B8;
-    static constexpr uint16_t kStatusPort = 0x3BA;
+    static constexpr uint16_t kFirstPort = 0x3B0;   // to 3BFh
     static constexpr uint16_t kConfigPort = 0x3BF;  // Hercules only
     static constexpr int64_t kMdaDotClockHz = 16'257'000;
     // The Hercules card runs text and graphics from its one 16 MHz oscillator; in text that
     // makes 49.0 frames a second where the MDA makes 49.8.
     static constexpr int64_t kHerculesDotClockHz = 16'000'000;
 
-    // Mode control (3B8h).
+    // Mode control (3B8h), besides video enable and blink.
     static constexpr uint8_t kModeHighRes = 0x01;
     static constexpr uint8_t kModeGraphics = 0x02;  // Hercules, when the switch allows it
-    static constexpr uint8_t kModeVideoEnable = 0x08;
-    static constexpr uint8_t kModeBlink = 0x20;
-    static constexpr uint8_t kModePage1 = 0x80;  // Hercules: show page 1, when enabled
+    static constexpr uint8_t kModePage1 = 0x80;     // Hercules: show page 1, when enabled
     // Configuration switch (3BFh).
     static constexpr uint8_t kConfigAllowGraphics = 0x01;
     static constexpr uint8_t kConfigEnablePage1 = 0x02;
@@ -60,47 +52,31 @@ class MonoCard : public VideoCard, public MemoryDevice {
 
     // DisplayAdapter
     void powerOn() override;
-    void render(Frame& frame) override;
-    uint8_t peekMemory(uint32_t linear) override;
-    std::vector<uint8_t> vramDump() override { return vram_; }
-    std::optional<TextSnapshot> textSnapshot() override;
-
-    // PortDevice
-    uint8_t portRead(uint16_t port) override;
-    void portWrite(uint16_t port, uint8_t value) override;
-    std::optional<Nanos> predictPortMatch(uint16_t port, uint8_t mask, uint8_t value,
-                                          Nanos from) override;
-
-    // MemoryDevice
-    uint8_t memRead(uint32_t linear) override { return peekMemory(linear); }
-    void memWrite(uint32_t linear, uint8_t value) override;
 
     // ---- For the video BIOS ------------------------------------------------------------
     bool hercules() const { return hercules_; }
-    bool graphicsShown() const {
-        return hercules_ && (modeControl_ & kModeGraphics) && (config_ & kConfigAllowGraphics);
+    bool graphicsShown() const override {
+        return hercules_ && (modeControl() & kModeGraphics) && (config_ & kConfigAllowGraphics);
     }
-    // Fills the first `bytes` of video memory with a repeated little-endian word.
-    void clearMemory(uint16_t word, uint32_t bytes);
 
   private:
     bool page1Enabled() const { return hercules_ && (config_ & kConfigEnablePage1); }
-    bool page1Shown() const { return page1Enabled() && (modeControl_ & kModePage1); }
-    // Offset in video memory of a CPU address, or -1 where nothing answers.
-    int64_t offsetOf(uint32_t linear) const;
-    // Offset of the text cell at 6845 address `ma` in the page shown.
-    uint32_t textCell(uint32_t ma) const;
-    void timingChanged();
-    void retraceStarted() override;
-    void renderText(Frame& frame);
-    void renderGraphics(Frame& frame);
+    bool page1Shown() const { return page1Enabled() && (modeControl() & kModePage1); }
+    CharacterClock characterClock() const override;
+    void timingChanged() override;
+    int64_t offsetOf(uint32_t linear) const override;
+    uint8_t statusRead() override;
+    std::optional<Nanos> predictStatus(uint8_t mask, uint8_t value, Nanos from) override;
+    void otherPortWrite(uint16_t port, uint8_t value) override;
+    void fillPalette(Frame& frame) const override;
+    void renderGraphics(Frame& frame) override;
+    CellLook cellLook(uint8_t attribute, bool blinkEnabled) const override;
+    uint32_t textPage() const override { return page1Shown() ? kPageBytes : 0; }
+    uint8_t snapshotAttribute(uint8_t attribute, bool blinkEnabled) const override;
+    Rgb attributeColour(int colour) const override;
 
     bool hercules_;
-    std::vector<uint8_t> vram_;
-    Mc6845 crtc_;
-    uint8_t modeControl_ = 0;
     uint8_t config_ = 0;
-    uint16_t latchedStart_ = 0;
     // The status port's beam: bit 0 from the horizontal sync pulse on every line, bit 3
     // from the vertical sync. It shares the frame beam's epoch and lengths.
     Beam statusBeam_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "host/frame.h"
+#include "mc6845_card_support.h"
 #include "support.h"
 #include "video/text_glyphs.h"
 #include "video/video_card.h"
@@ -16,41 +17,16 @@ namespace pc {
 namespace {
 
 using test::call;
+using test::crtcPort;
+using test::crtcWrite;
+using test::herculesGraphics;
+using test::on;
 using test::setMode;
-
-MachineConfig on(AdapterKind kind) {
-    return MachineConfig{.adapter = kind};
-}
-
-uint16_t crtcPort(AdapterKind kind) {
-    return kind == AdapterKind::Cga ? 0x3D4 : 0x3B4;
-}
-
-void crtcWrite(Machine& m, uint8_t index, uint8_t value) {
-    const uint16_t port = crtcPort(m.adapterKind());
-    m.out8(port, index);
-    m.out8(static_cast<uint16_t>(port + 1), value);
-}
+using test::waitForBlinkOn;
+using test::waitFrames;
 
 const CrtcTiming& timingOf(Machine& m) {
     return dynamic_cast<VideoCard&>(m.display()).beam().timing();
-}
-
-void waitFrames(Machine& m, uint64_t frames) {
-    const uint64_t until = m.framesCompleted() + frames;
-    while (m.framesCompleted() < until) m.idle();
-}
-
-// The Hercules card's 720x348 graphics as programs set them up: allow graphics, display off,
-// the timing registers, clear memory, display on.
-void herculesGraphics(Machine& m) {
-    static constexpr uint8_t kRegisters[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
-                                               0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
-    m.out8(0x3BF, 0x01);
-    m.out8(0x3B8, 0x02);
-    for (uint8_t i = 0; i < 12; ++i) crtcWrite(m, i, kRegisters[i]);
-    for (uint32_t a = 0xB0000; a < 0xB8000; a += 2) m.memory().write16(a, 0);
-    m.out8(0x3B8, 0x0A);
 }
 
 TEST(DisplayCards, MemoryAnswersOnlyWhereTheCardHasIt) {
@@ -391,13 +367,9 @@ TEST(CgaText, CellsShowGlyphsInRgbiColoursAndBlink) {
         {0xDC, 0xCF, white, red, true},    // and limits the background to 0-7
     };
     Machine m(on(AdapterKind::Cga));
-    call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x1800});  // the cursor out of the way
-    for (int i = 0; i < 5; ++i) {
-        m.memory().write8(0xB8000 + 160 + i * 2, cases[i].ch);
-        m.memory().write8(0xB8000 + 161 + i * 2, cases[i].attr);
-    }
-    // At the start of a blink period, then 16 frames later.
-    while ((m.framesCompleted() / kAttributeBlinkFrames) % 2 != 0) m.idle();
+    test::writeTextRow1(m, 0xB8000, cases);
+    // While blinking text shows, then 16 frames later while it does not.
+    waitForBlinkOn(m, kAttributeBlinkFrames);
     for (bool blinkOff : {false, true}) {
         Frame f;
         m.display().render(f);
@@ -406,13 +378,8 @@ TEST(CgaText, CellsShowGlyphsInRgbiColoursAndBlink) {
         for (int i = 0; i < 5; ++i) {
             const Case& c = cases[i];
             const Rgb fg = blinkOff && c.blinks ? c.bg : c.fg;
-            for (int row = 0; row < 8; ++row) {
-                const uint16_t dots = glyphDots(c.ch, row, 8, false);
-                for (int d = 0; d < 8; ++d) {
-                    ASSERT_EQ(f.at(i * 8 + d, 8 + row), ((dots >> (8 - d)) & 1) ? fg : c.bg)
-                        << "cell " << i << " row " << row << " dot " << d << " blink " << blinkOff;
-                }
-            }
+            ASSERT_TRUE(test::cellShows(f, {8, 8, false}, i, 1, c.ch, fg, c.bg))
+                << "cell " << i << " blink " << blinkOff;
         }
         waitFrames(m, kAttributeBlinkFrames);
     }
@@ -433,7 +400,7 @@ TEST(CgaText, CellsShowGlyphsInRgbiColoursAndBlink) {
 TEST(CgaText, CursorBlinksOnItsLines) {
     Machine m(on(AdapterKind::Cga));
     call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0102});  // row 1, column 2
-    while ((m.framesCompleted() / kCursorBlinkFrames) % 2 != 0) m.idle();
+    waitForBlinkOn(m, kCursorBlinkFrames);
     Frame f;
     m.display().render(f);
     const Rgb grey{0xAA, 0xAA, 0xAA}, black{0, 0, 0};

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "host/frame.h"
+#include "mc6845_card_support.h"
 #include "support.h"
 #include "video/text_glyphs.h"
 
@@ -15,35 +16,14 @@ namespace pc {
 namespace {
 
 using test::call;
+using test::crtcWrite;
+using test::herculesGraphics;
+using test::on;
 using test::setMode;
-
-MachineConfig on(AdapterKind kind) {
-    return MachineConfig{.adapter = kind};
-}
-
-void crtcWrite(Machine& m, uint8_t index, uint8_t value) {
-    m.out8(0x3B4, index);
-    m.out8(0x3B5, value);
-}
-
-void waitFrames(Machine& m, uint64_t frames) {
-    const uint64_t until = m.framesCompleted() + frames;
-    while (m.framesCompleted() < until) m.idle();
-}
+using test::waitForBlinkOn;
+using test::waitFrames;
 
 const Rgb kBlack{0, 0, 0};
-
-// The Hercules card's 720x348 graphics as programs set them up: allow graphics (and page 1
-// when asked), display off, the timing registers, clear memory, display on.
-void herculesGraphics(Machine& m, uint8_t config = 0x01) {
-    static constexpr uint8_t kRegisters[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
-                                               0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
-    m.out8(0x3BF, config);
-    m.out8(0x3B8, 0x02);
-    for (uint8_t i = 0; i < 12; ++i) crtcWrite(m, i, kRegisters[i]);
-    for (uint32_t a = 0xB0000; a < 0xB8000; a += 2) m.memory().write16(a, 0);
-    m.out8(0x3B8, 0x0A);
-}
 
 TEST(MonoStatus, VerticalSyncBitChangesOnlyOnTheHercules) {
     // A detection loop: watch bit 7 of 3BAh for a whole timer tick.
@@ -188,12 +168,8 @@ TEST(MonoText, AttributesShowAsOnTheMonochromeDisplay) {
     };
     for (AdapterKind kind : {AdapterKind::Mda, AdapterKind::Hercules}) {
         Machine m(on(kind));
-        call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x1800});  // the cursor out of the way
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            m.memory().write8(0xB0000 + 160 + i * 2, cases[i].ch);
-            m.memory().write8(0xB0000 + 161 + i * 2, cases[i].attr);
-        }
-        while ((m.framesCompleted() / kAttributeBlinkFrames) % 2 != 0) m.idle();
+        test::writeTextRow1(m, 0xB0000, cases);
+        waitForBlinkOn(m, kAttributeBlinkFrames);
         for (bool blinkOff : {false, true}) {
             Frame f;
             m.display().render(f);
@@ -205,16 +181,10 @@ TEST(MonoText, AttributesShowAsOnTheMonochromeDisplay) {
             for (size_t i = 0; i < std::size(cases); ++i) {
                 const Case& c = cases[i];
                 const Rgb fg = shade[blinkOff && c.blinks ? c.bg : c.fg];
-                for (int row = 0; row < 14; ++row) {
-                    uint16_t dots = glyphDots(c.ch, row, 14, true);
-                    if (c.underline && row == 13) dots = 0x1FF;
-                    for (int d = 0; d < 9; ++d) {
-                        ASSERT_EQ(f.at(static_cast<int>(i) * 9 + d, 14 + row),
-                                  ((dots >> (8 - d)) & 1) ? fg : shade[c.bg])
-                            << adapterTraits(kind).name << " attribute " << int(c.attr) << " row "
-                            << row << " dot " << d << " blink " << blinkOff;
-                    }
-                }
+                ASSERT_TRUE(test::cellShows(f, {9, 14, true}, static_cast<int>(i), 1, c.ch, fg,
+                                            shade[c.bg], c.underline))
+                    << adapterTraits(kind).name << " attribute " << int(c.attr) << " blink "
+                    << blinkOff;
             }
             waitFrames(m, kAttributeBlinkFrames);
         }
@@ -235,7 +205,7 @@ TEST(MonoText, AttributesShowAsOnTheMonochromeDisplay) {
 TEST(MonoText, CursorTakesTheLinesOfItsRegisters) {
     Machine m(on(AdapterKind::Mda));
     call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0102});  // row 1, column 2
-    while ((m.framesCompleted() / kCursorBlinkFrames) % 2 != 0) m.idle();
+    waitForBlinkOn(m, kCursorBlinkFrames);
     Frame f;
     m.display().render(f);
     // Mode 07h's cursor covers lines 11 and 12 of the 14.
