@@ -6,8 +6,8 @@
 namespace pc {
 
 Bios::Bios(Machine& machine) : machine_(machine), memory_(machine.memory()) {
-    // Every vector starts at a bare IRET, then the BIOS claims its own.
-    machine.installCodeAt(kIretEntry, [](Regs&) {});
+    // Every vector starts at a bare IRET (no routine there: it returns at once), then the
+    // BIOS claims its own.
     for (int n = 0; n < 256; ++n) machine.setVector(static_cast<uint8_t>(n), kIretEntry);
 
     machine.installCodeAt(kTimerEntry, [this](Regs&) { timerInterrupt(); });
@@ -36,6 +36,7 @@ Bios::Bios(Machine& machine) : machine_(machine), memory_(machine.memory()) {
 
     // The system ROM is read-only; its model byte says "AT".
     memory_.ram()[0xFFFFE] = 0xFC;
+    memory_.ram()[kIretEntry.linear()] = 0xCF;  // IRET
     memory_.setReadOnly(0xF0000, 0x100000, true);
 }
 

@@ -53,6 +53,8 @@ class Bios {
 
     Machine& machine_;
     Memory& memory_;
+    // The machine's clock-move count when the last peek found no key.
+    std::optional<uint64_t> clockMovesAfterEmptyPeek_;
 };
 
 }  // namespace pc

@@ -69,8 +69,11 @@ void Bios::keyboardInterrupt() {
     }
     f3 &= static_cast<uint8_t>(~(bda::kE0Prefix | bda::kE1Prefix));
 
-    if (f2 & bda::kPaused) {
-        // While paused, the next key press ends the pause and is swallowed.
+    const bool shiftKey =
+        make == kLeftShiftKey || make == kRightShiftKey || make == kCtrlKey || make == kAltKey;
+    if ((f2 & bda::kPaused) && !shiftKey) {
+        // While paused, the next key press ends the pause and is swallowed. Shift, Ctrl and
+        // Alt do not end it and are still tracked, so the shift states stay true to the keys.
         if (!release && !pauseSequence) f2 &= static_cast<uint8_t>(~bda::kPaused);
         store();
         endOfInterrupt();
@@ -198,11 +201,13 @@ std::optional<uint16_t> Bios::nextDeliverableKeystroke(bool enhanced) {
 void Bios::keyboardService(Regs& r) {
     const bool savedInterrupts = machine_.interruptsEnabled();
     machine_.sti();  // the service runs with interrupts on, so keys keep arriving
-    switch (r.ah()) {
+    const uint8_t function = r.ah();
+    bool emptyPeek = false;
+    switch (function) {
         case 0x00:
         case 0x10: {
             std::optional<uint16_t> key;
-            while (!(key = nextDeliverableKeystroke(r.ah() == 0x10))) machine_.idle();
+            while (!(key = nextDeliverableKeystroke(function == 0x10))) machine_.idle();
             popKeystroke();
             r.ax = *key;
             break;
@@ -210,7 +215,16 @@ void Bios::keyboardService(Regs& r) {
         case 0x01:
         case 0x11: {
             // A waiting keystroke of two zero codes (Ctrl+Break) is still a keystroke.
-            const std::optional<uint16_t> key = nextDeliverableKeystroke(r.ah() == 0x11);
+            const bool enhanced = function == 0x11;
+            std::optional<uint16_t> key = nextDeliverableKeystroke(enhanced);
+            if (!key && clockMovesAfterEmptyPeek_ == machine_.clockMoves()) {
+                // Nothing but BIOS and DOS calls since the last peek found nothing: the
+                // program only polls, so let the clock run on to the next event, as HLT
+                // would. A peek between other work returns at once, keeping that work's pace.
+                machine_.idle();
+                key = nextDeliverableKeystroke(enhanced);
+            }
+            emptyPeek = !key;
             r.zero = !key;
             if (key) r.ax = *key;
             break;
@@ -232,6 +246,7 @@ void Bios::keyboardService(Regs& r) {
             break;
     }
     machine_.setInterruptsEnabled(savedInterrupts);  // IRET restores the caller's flags
+    if (emptyPeek) clockMovesAfterEmptyPeek_ = machine_.clockMoves();
 }
 
 }  // namespace pc

@@ -32,6 +32,11 @@ Machine::Machine(const MachineConfig& config)
 Machine::~Machine() = default;
 
 void Machine::runUntil(Nanos t) {
+    ++clockMoves_;
+    advance(t);
+}
+
+void Machine::advance(Nanos t) {
     const bool stopping = deadline_ >= 0 && t >= deadline_;
     const Nanos target = stopping ? deadline_ : t;
     while (!events_.empty() && events_.nextTime() <= target) {
@@ -129,21 +134,33 @@ void Machine::interrupt(uint8_t vectorNumber, Regs& regs) {
 void Machine::callFar(FarPtr target, Regs& regs) {
     const auto it = code_.find(target.linear());
     if (it == code_.end()) return;  // no code there: behaves like a bare IRET
-    // Copy the handler: it may replace itself in the table while it runs.
-    InterruptHandler handler = it->second;
-    handler(regs);
+    // Copy the routine: it may replace itself in the table while it runs.
+    const Routine routine = it->second;
+    if (routine.callCost > 0) advance(now_ + routine.callCost);
+    routine.handler(regs);
 }
 
-FarPtr Machine::installCode(uint16_t segment, InterruptHandler handler) {
+FarPtr Machine::nextCodeAddress(uint16_t segment) {
     uint16_t& next = nextCodeOffset_.try_emplace(segment, uint16_t{0x0100}).first->second;
     const FarPtr at{segment, next};
     next = static_cast<uint16_t>(next + 0x10);
-    code_[at.linear()] = std::move(handler);
+    return at;
+}
+
+FarPtr Machine::installCode(uint16_t segment, InterruptHandler handler) {
+    const FarPtr at = nextCodeAddress(segment);
+    code_[at.linear()] = Routine{std::move(handler), 0};
     return at;
 }
 
 void Machine::installCodeAt(FarPtr at, InterruptHandler handler) {
-    code_[at.linear()] = std::move(handler);
+    code_[at.linear()] = Routine{std::move(handler), kServiceCallNs};
+}
+
+FarPtr Machine::installServiceCode(uint16_t segment, InterruptHandler handler) {
+    const FarPtr at = nextCodeAddress(segment);
+    code_[at.linear()] = Routine{std::move(handler), kServiceCallNs};
+    return at;
 }
 
 void Machine::frameCompleted(Nanos nextFrameTime) {

@@ -2,7 +2,8 @@
 // The virtual PC: one object owning the clock, memory, ports, interrupt machinery and all
 // devices, with the BIOS and DOS services installed in its vector table. A program runs on it
 // by calling its operations; virtual time passes only through those operations (port
-// accesses, waits, idle), so a headless run is deterministic and as fast as the host allows.
+// accesses, BIOS and DOS calls, waits, idle), so a headless run is deterministic and as fast
+// as the host allows.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,9 @@ class Machine {
   public:
     // Each port access takes about one ISA bus cycle.
     static constexpr Nanos kPortAccessNs = 1 * kNsPerUs;
+    // Every call of a BIOS or DOS routine takes this long for the routine's own instructions
+    // (entry, register saves, dispatch, return), on top of the work it does.
+    static constexpr Nanos kServiceCallNs = 5 * kNsPerUs;
 
     explicit Machine(const MachineConfig& config = {});
     ~Machine();
@@ -61,6 +65,9 @@ class Machine {
     // HLT: sleep until the next event has happened (and any interrupt it raised was served).
     void idle();
     EventQueue& events() { return events_; }
+    // Counts the times the clock was moved on, leaving out the fixed cost of BIOS and DOS
+    // calls: two equal readings mean that nothing but such calls ran in between.
+    uint64_t clockMoves() const { return clockMoves_; }
     // Virtual time at which the run ends with RunStopped; negative for none.
     void setDeadline(Nanos t) { deadline_ = t; }
 
@@ -88,8 +95,12 @@ class Machine {
     void callFar(FarPtr target, Regs& regs);
     // Makes `handler` callable at a new address inside `segment` and returns that address.
     FarPtr installCode(uint16_t segment, InterruptHandler handler);
-    // Makes `handler` callable at exactly `at` (the BIOS's fixed entry points).
+    // Makes a BIOS routine callable at exactly `at` (the BIOS's fixed entry points); every
+    // call takes kServiceCallNs before the routine runs.
     void installCodeAt(FarPtr at, InterruptHandler handler);
+    // Makes a DOS routine callable at a new address inside `segment`; every call takes
+    // kServiceCallNs before the routine runs.
+    FarPtr installServiceCode(uint16_t segment, InterruptHandler handler);
     // Direct access to the vector table in low memory.
     FarPtr vector(uint8_t n) { return memory_.readFarPtr(n * 4u); }
     void setVector(uint8_t n, FarPtr p) { memory_.writeFarPtr(n * 4u, p); }
@@ -118,15 +129,24 @@ class Machine {
     uint64_t framesCompleted() const { return framesCompleted_; }
 
   private:
+    struct Routine {
+        InterruptHandler handler;
+        Nanos callCost = 0;
+    };
+
+    FarPtr nextCodeAddress(uint16_t segment);
+    // Moves the clock to `t`, serving the events due meanwhile.
+    void advance(Nanos t);
     void deliverInterrupts();
 
     Nanos now_ = 0;
     Nanos deadline_ = -1;
+    uint64_t clockMoves_ = 0;
     bool interruptsEnabled_ = true;
     EventQueue events_;
     Memory memory_;
     PortBus ports_;
-    std::unordered_map<uint32_t, InterruptHandler> code_;
+    std::unordered_map<uint32_t, Routine> code_;
     std::unordered_map<uint16_t, uint16_t> nextCodeOffset_;
 
     std::unique_ptr<Pic> pic_;

@@ -25,6 +25,9 @@ Keyboard::Keyboard(Machine& machine) : machine_(machine) {}
 
 void Keyboard::keyDown(ScanKey key) {
     if (key.pause) {
+        // Pause never repeats, and as the last key pressed it ends the repeat of any other.
+        repeating_.reset();
+        ++repeatGeneration_;
         sendBytes(kPauseSequence);
         return;
     }

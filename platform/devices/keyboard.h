@@ -30,7 +30,8 @@ class Keyboard : public PortDevice {
 
     // Host side: a key goes down or up. Down sends the make code (with its E0 prefix for
     // extended keys, or the whole Pause sequence) and starts the typematic repeat of that
-    // key; up sends the break code and stops the repeat if it was the repeating key.
+    // key (Pause only stops the repeat: it never repeats); up sends the break code and stops
+    // the repeat if it was the repeating key.
     void keyDown(ScanKey key);
     void keyUp(ScanKey key);
     // Host side: raw scan-code bytes, exactly as given.

@@ -16,10 +16,11 @@ constexpr char kStringEnd = '$';
 }  // namespace
 
 Dos::Dos(Machine& machine) : machine_(machine) {
-    const FarPtr services = machine.installCode(kKernelSegment, [this](Regs& r) { service(r); });
+    const FarPtr services =
+        machine.installServiceCode(kKernelSegment, [this](Regs& r) { service(r); });
     const FarPtr terminate =
-        machine.installCode(kKernelSegment, [](Regs&) { throw ProgramExit{0}; });
-    const FarPtr idle = machine.installCode(kKernelSegment, [](Regs&) {});
+        machine.installServiceCode(kKernelSegment, [](Regs&) { throw ProgramExit{0}; });
+    const FarPtr idle = machine.installServiceCode(kKernelSegment, [this](Regs&) { idleCall(); });
     machine.setVector(kDosServices, services);
     machine.setVector(kTerminate, terminate);
     machine.setVector(kIdle, idle);
@@ -80,6 +81,15 @@ void Dos::printString(FarPtr at) {
         if (c == kStringEnd) return;
         writeConsole(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
+}
+
+void Dos::idleCall() {
+    // The program has nothing to do until something happens: let the clock run on to the
+    // next event, as HLT would, with interrupts served.
+    const bool savedInterrupts = machine_.interruptsEnabled();
+    machine_.sti();
+    machine_.idle();
+    machine_.setInterruptsEnabled(savedInterrupts);
 }
 
 void Dos::service(Regs& r) {

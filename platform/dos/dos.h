@@ -43,6 +43,7 @@ class Dos {
 
   private:
     void service(Regs& r);
+    void idleCall();
     void printString(FarPtr at);
 
     Machine& machine_;

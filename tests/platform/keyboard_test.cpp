@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "devices/pic.h"
 #include "support.h"
 
 namespace pc {
@@ -127,6 +132,69 @@ TEST(KeyboardBios, PauseHoldsUntilTheNextKeyWhichIsSwallowed) {
     EXPECT_EQ(test::bufferedKeys(m), 0);
 }
 
+TEST(KeyboardBios, PauseKeepsTrackOfShiftCtrlAndAlt) {
+    struct Press {
+        ScanKey key;
+        bool down;
+    };
+    struct Case {
+        std::vector<ScanKey> heldBefore;
+        std::vector<Press> duringPause;
+        uint8_t shiftStates;  // flags 1 once they are done
+        uint16_t keystroke;   // of A, typed after the pause
+    };
+    constexpr ScanKey kRightShift{0x36};
+    constexpr ScanKey kRightAlt{0x38, true};
+    constexpr uint8_t kShiftStates = bda::kLeftShift | bda::kRightShift | bda::kCtrl | bda::kAlt;
+    const Case cases[] = {
+        {{}, {{test::kLeftShift, true}}, bda::kLeftShift, 0x1E41},
+        {{test::kLeftShift}, {{test::kLeftShift, false}}, 0, 0x1E61},
+        {{}, {{test::kLeftCtrl, true}}, bda::kCtrl, 0x1E01},
+        {{}, {{kRightAlt, true}}, bda::kAlt, 0x1E00},
+        {{kRightShift}, {{kRightShift, false}, {test::kLeftShift, true}}, bda::kLeftShift, 0x1E41},
+    };
+    // Everything happens well inside the typematic delay, so no key repeats.
+    const Nanos pressesAt = 100 * kNsPerMs;
+    const Nanos checkAt = 200 * kNsPerMs;
+    const Nanos resumeAt = 300 * kNsPerMs;
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(5 * kNsPerSecond);
+        for (ScanKey k : c.heldBefore) m.keyboard().keyDown(k);
+        m.elapse(kNsPerMs);
+        bool pausedAfterPresses = false;
+        uint8_t statesDuringPause = 0;
+        m.events().schedule(pressesAt, [&] {
+            for (const Press& p : c.duringPause) {
+                if (p.down) {
+                    m.keyboard().keyDown(p.key);
+                } else {
+                    m.keyboard().keyUp(p.key);
+                }
+            }
+        });
+        m.events().schedule(checkAt, [&] {
+            pausedAfterPresses = bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused;
+            statesDuringPause = bdaByte(m, bda::kKeyboardFlags1) & kShiftStates;
+        });
+        m.events().schedule(resumeAt, [&] {
+            m.keyboard().keyDown(test::kSpace);
+            m.keyboard().keyUp(test::kSpace);
+        });
+        m.keyboard().keyDown(ScanKey{0x45, false, true});
+        m.elapse(kNsPerMs);  // returns once the pause is over
+        tap(m, test::kA);
+        SCOPED_TRACE(c.keystroke);
+        EXPECT_TRUE(pausedAfterPresses);  // Shift, Ctrl and Alt do not end the pause
+        EXPECT_EQ(statesDuringPause, c.shiftStates);
+        EXPECT_GE(m.now(), resumeAt);
+        const Regs peek = call(m, 0x16, 0x1100);
+        EXPECT_FALSE(peek.zero);
+        EXPECT_EQ(peek.ax, c.keystroke);
+        EXPECT_EQ(test::bufferedKeys(m), 1);  // the key that ended the pause was swallowed
+    }
+}
+
 TEST(KeyboardBios, HeldKeyRepeatsAfterTheTypematicDelay) {
     Machine m;
     m.keyboard().keyDown(test::kA);
@@ -135,6 +203,41 @@ TEST(KeyboardBios, HeldKeyRepeatsAfterTheTypematicDelay) {
     m.elapse(kNsPerMs);
     // The press, then repeats at 500 ms and every 91.7 ms after it: 500, 592, ..., 959.
     EXPECT_EQ(test::bufferedKeys(m), 1 + 6);
+}
+
+TEST(Keyboard, OnlyTheLastKeyPressedRepeats) {
+    struct Case {
+        ScanKey held;
+        ScanKey pressed;  // while `held` is still down
+        bool pressedRepeats;
+    };
+    const Case cases[] = {
+        {test::kA, ScanKey{0x45, false, true}, false},  // Pause, which never repeats
+        {test::kA, ScanKey{0x30}, true},                // B
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(5 * kNsPerSecond);
+        std::vector<uint8_t> bytes;
+        m.setVector(0x09, m.dos().installCode([&](Regs&) {
+            bytes.push_back(m.in8(Keyboard::kDataPort));
+            m.out8(Pic::kCommandPort, Pic::kNonSpecificEoi);
+        }));
+        m.keyboard().keyDown(c.held);
+        m.elapse(100 * kNsPerMs);
+        const size_t pressedFrom = bytes.size();
+        m.keyboard().keyDown(c.pressed);
+        m.elapse(Keyboard::kTypematicDelayNs + 4 * Keyboard::kTypematicPeriodNs);
+        const auto after = std::span(bytes).subspan(pressedFrom);
+        SCOPED_TRACE(int(c.pressed.code));
+        EXPECT_EQ(std::count(after.begin(), after.end(), c.held.code), 0);
+        const auto pressedMakes = std::count(after.begin(), after.end(), c.pressed.code);
+        if (c.pressedRepeats) {
+            EXPECT_GT(pressedMakes, 1);
+        } else {
+            EXPECT_EQ(pressedMakes, 1);
+        }
+    }
 }
 
 TEST(Interrupts, ChainedKeyboardHandlerSeesEveryByteAndKeysStillArrive) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "dos/dos.h"
 #include "support.h"
 
@@ -55,6 +58,110 @@ TEST(Timer, WaitingOnAPortNobodyAnswersRunsOnToTheEndWithTicksServed) {
     EXPECT_THROW(m.waitPort(0x3DA, 0x08, 0x00), RunStopped);
     EXPECT_EQ(m.now(), 10 * kNsPerSecond);
     EXPECT_EQ(test::bdaWord(m, bda::kTickCount), 182);
+}
+
+// Each BIOS and DOS call takes a routine's worth of time, whatever else it does.
+TEST(Services, EveryBiosAndDosCallTakesTime) {
+    struct Case {
+        uint8_t vector;
+        uint16_t ax;
+        int routines;  // the BIOS and DOS routines the call runs through
+    };
+    const Case cases[] = {
+        {0x10, 0x0F00, 1},  // video state
+        {0x11, 0x0000, 1},  // equipment list
+        {0x12, 0x0000, 1},  // memory size
+        {0x15, 0x4F00, 1},  // keyboard intercept
+        {0x16, 0x0100, 1},  // one peek that finds no key: no waiting
+        {0x16, 0x0200, 1},  // shift states
+        {0x1A, 0x0000, 1},  // tick count
+        {0x21, 0x3000, 1},  // DOS version
+        {0x21, 0x0B00, 2},  // input status, which asks int 16h
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(kNsPerSecond);
+        const Nanos before = m.now();
+        call(m, c.vector, c.ax);
+        EXPECT_EQ(m.now() - before, c.routines * Machine::kServiceCallNs)
+            << std::hex << int(c.vector) << " " << c.ax;
+    }
+}
+
+// A peek with other work before it returns at once, so a loop paced by the display keeps
+// its pace.
+TEST(Services, APeekAfterOtherWorkDoesNotWait) {
+    const std::function<void(Machine&)> work[] = {
+        [](Machine& m) { m.in8(0x61); },
+        [](Machine& m) { m.out8(0x80, 0); },
+        [](Machine& m) { m.elapse(kNsPerUs); },
+    };
+    for (const auto& between : work) {
+        Machine m;
+        m.setDeadline(kNsPerSecond);
+        call(m, 0x16, 0x0100);
+        between(m);
+        const Nanos before = m.now();
+        EXPECT_TRUE(call(m, 0x16, 0x0100).zero);
+        EXPECT_EQ(m.now() - before, Machine::kServiceCallNs);
+    }
+}
+
+// The ways a program polls for a key: true once a key is waiting.
+struct KeyPoll {
+    const char* name;
+    std::function<bool(Machine&)> poll;
+};
+
+std::vector<KeyPoll> keyPolls() {
+    return {
+        {"idle call, then the buffer pointers",
+         [](Machine& m) {
+             m.interrupt(0x28);
+             return test::bufferedKeys(m) > 0;
+         }},
+        {"peek", [](Machine& m) { return !call(m, 0x16, 0x0100).zero; }},
+        {"enhanced peek", [](Machine& m) { return !call(m, 0x16, 0x1100).zero; }},
+        {"DOS input status", [](Machine& m) { return call(m, 0x21, 0x0B00).al() != 0; }},
+    };
+}
+
+TEST(Services, PollingLoopsLetTheClockRunOnToAKeyTypedLater) {
+    const Nanos keyAt = 2 * kNsPerSecond;
+    // Far fewer calls than stepping by the calls' own cost would need.
+    const int maxCalls = static_cast<int>(keyAt / Machine::kServiceCallNs / 100);
+    for (const KeyPoll& p : keyPolls()) {
+        Machine m;
+        m.setDeadline(keyAt + kNsPerSecond);
+        m.events().schedule(keyAt, [&m] {
+            m.keyboard().keyDown(test::kA);
+            m.keyboard().keyUp(test::kA);
+        });
+        int calls = 0;
+        bool seen = false;
+        while (!seen && calls < maxCalls) {
+            ++calls;
+            seen = p.poll(m);
+        }
+        EXPECT_TRUE(seen) << p.name << ": " << calls << " calls";
+        EXPECT_GE(m.now(), keyAt) << p.name;
+    }
+}
+
+TEST(Services, PollingLoopsEndAtTheDeadline) {
+    const Nanos deadline = kNsPerSecond;
+    const int maxCalls = static_cast<int>(deadline / Machine::kServiceCallNs / 100);
+    for (const KeyPoll& p : keyPolls()) {
+        Machine m;
+        m.setDeadline(deadline);
+        EXPECT_THROW(
+            {
+                for (int calls = 0; calls < maxCalls; ++calls) p.poll(m);
+            },
+            RunStopped)
+            << p.name;
+        EXPECT_EQ(m.now(), deadline) << p.name;
+    }
 }
 
 TEST(Dos, TeletypeHandlesControlCodesWrapsAndScrolls) {

@@ -83,6 +83,61 @@ TEST(VgaDac, KeepsLowSixBitsAndStepsAfterBlue) {
     EXPECT_EQ(read, (std::vector<uint8_t>{63, 0, 0x2A, 1, 2, 3}));
 }
 
+// The card keeps the red and green written to 3C9h aside and changes the entry when its
+// blue arrives: until then frames, dumps and reads show the old colour.
+TEST(VgaDac, AnEntryChangesOnlyWhenItsBlueIsWritten) {
+    static constexpr uint8_t kEntry = 7;
+    static constexpr std::array<uint8_t, 3> kColour = {0x3F, 0x20, 0x01};
+    const auto pixelColour = [](Machine& m) {
+        Frame f;
+        m.display().render(f);
+        return f.at(0, 0);
+    };
+    const auto writeComponents = [](Machine& m, int from, int to) {
+        for (int i = from; i < to; ++i) m.out8(vga::kDacDataPort, kColour[i]);
+    };
+    const auto entryOf = [](const std::array<uint8_t, 768>& dac) {
+        return std::array<uint8_t, 3>{dac[kEntry * 3], dac[kEntry * 3 + 1], dac[kEntry * 3 + 2]};
+    };
+    const auto freshScreen = [](Machine& m) {
+        setMode(m, 0x13);
+        m.memory().write8(0xA0000, kEntry);
+    };
+    Machine reference;
+    freshScreen(reference);
+    const Rgb oldColour = pixelColour(reference);
+    const std::array<uint8_t, 3> oldEntry = entryOf(reference.display().dacSnapshot());
+    reference.out8(vga::kDacWriteIndexPort, kEntry);
+    writeComponents(reference, 0, 3);
+    const Rgb newColour = pixelColour(reference);
+    ASSERT_NE(newColour, oldColour);
+
+    for (int written = 1; written < 3; ++written) {
+        SCOPED_TRACE(written);
+        Machine m;
+        m.setDeadline(kNsPerSecond);
+        freshScreen(m);
+        m.out8(vga::kDacWriteIndexPort, kEntry);
+        writeComponents(m, 0, written);
+        EXPECT_EQ(pixelColour(m), oldColour);
+        EXPECT_EQ(entryOf(m.display().dacSnapshot()), oldEntry);
+        writeComponents(m, written, 3);
+        EXPECT_EQ(pixelColour(m), newColour);
+        EXPECT_EQ(entryOf(m.display().dacSnapshot()), kColour);
+
+        // Read back through the ports before the blue: the old colour.
+        Machine r;
+        r.setDeadline(kNsPerSecond);
+        freshScreen(r);
+        r.out8(vga::kDacWriteIndexPort, kEntry);
+        writeComponents(r, 0, written);
+        r.out8(vga::kDacReadIndexPort, kEntry);
+        std::array<uint8_t, 3> read{};
+        for (uint8_t& v : read) v = r.in8(vga::kDacDataPort);
+        EXPECT_EQ(read, oldEntry);
+    }
+}
+
 TEST(VgaDac, BiosBlockWriteAndReadThroughMemory) {
     Machine m;
     setMode(m, 0x13);

@@ -25,9 +25,12 @@ constexpr int kPromptRow = 24;   // from 0
 constexpr int kRestColumn = 27;  // from 0: the centred prompt's first column
 constexpr pc::Nanos kSlideNs = 27 * 25 * pc::kNsPerMs;
 constexpr pc::Nanos kCycleNs = 700 * pc::kNsPerMs;
-// The text writes' BIOS work (cursor updates through the CRTC ports) adds a few
-// milliseconds on top of the waits.
-constexpr double kSlackNs = 10.0 * pc::kNsPerMs;
+// The text writes' BIOS work (each call's own time, cursor updates through the CRTC ports)
+// adds about ten milliseconds to the slide-in and one to a shimmer cycle on top of the waits.
+constexpr double kSlackNs = 15.0 * pc::kNsPerMs;
+// Each wait cycle begins with the DOS idle call, which lets the clock run on to the machine's
+// next event: at most a frame (mode 03h: 70.087 Hz) away.
+constexpr pc::Nanos kFrameNs = pc::kNsPerSecond / 70;
 
 class PromptTest : public testing::Test {
   protected:
@@ -122,8 +125,10 @@ TEST_P(PromptWait, EndsAfterTheCycleInWhichTheKeyCame) {
     const pc::Nanos begin = m_.now();
     starshow::showPromptAndWait(m_, console_, c.flush);
 
-    EXPECT_NEAR(static_cast<double>(m_.now() - begin),
-                static_cast<double>(kSlideNs + c.cycles * kCycleNs), kSlackNs);
+    const pc::Nanos waits = kSlideNs + c.cycles * kCycleNs;
+    EXPECT_GE(m_.now() - begin, waits);
+    EXPECT_LE(static_cast<double>(m_.now() - begin),
+              static_cast<double>(waits + c.cycles * kFrameNs) + kSlackNs);
     // Blanked: the text stays in its cells, black on the normal background.
     EXPECT_EQ(textAt(m_, kPromptRow, kRestColumn, 25), kPromptText);
     for (int column = kRestColumn; column < kRestColumn + 25; ++column) {
