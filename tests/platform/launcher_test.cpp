@@ -1,9 +1,15 @@
 #include "host/launcher/launcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "host/launcher/final_screen.h"
@@ -57,9 +63,10 @@ TEST(KeyScript, ParsesEventsAndNamesTheBadOnes) {
 
 TEST(HostOptions, ParsesTheContract) {
     const std::vector<std::string> args = {
-        "--headless", "--keys",          "2:Space", "--stop-after=10", "--screenshot", "1:a.png",
-        "--dump",     "exit:vram:v.bin", "/VGA",    "--final-screen",  "none",         "--",
-        "--x"};
+        "--headless",   "--keys",  "2:Space",        "--stop-after=10",
+        "--screenshot", "1:a.png", "--dump",         "exit:vram:v.bin",
+        "/VGA",         "-x",      "--final-screen", "none",
+        "--",           "--x"};
     const HostOptions o = parseHostOptions(args);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keys.size(), 1u);
@@ -70,7 +77,7 @@ TEST(HostOptions, ParsesTheContract) {
     EXPECT_TRUE(o.dumps[0].when.atExit);
     EXPECT_EQ(o.dumps[0].what, DumpKind::Vram);
     EXPECT_EQ(o.finalScreen, FinalScreenMode::None);
-    EXPECT_EQ(o.commandTail(), "/VGA --x");
+    EXPECT_EQ(o.commandTail(), "/VGA -x --x");
 }
 
 TEST(HostOptions, RejectsBadOptionsWithOneLine) {
@@ -225,24 +232,280 @@ TEST_F(LauncherRuns, DumpsTakeEachCardsOwnMemory) {
     }
 }
 
-TEST_F(LauncherRuns, CapturesPastTheEndAreReportedNotWritten) {
+TEST_F(LauncherRuns, CapturesPastTheEndFailTheRun) {
     const RunResult r = launchWith({"--headless", "--keys", "1:A", "--screenshot",
                                     "5:" + path("late.png"), "--final-screen", "none"});
-    EXPECT_EQ(r.status, 'a');
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("late.png not written: the run ended at 1.0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("exit status 2 instead of " + std::to_string('a')), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(path("late.png")));
 }
 
 TEST_F(LauncherRuns, HeadlessRunWithNobodyTypingEndsAfterTheIdleLimit) {
     const RunResult r = launchWith({"--headless", "--keys", "2:LShift", "--final-screen", "none"});
-    EXPECT_EQ(r.status, kExitStopped);
+    EXPECT_EQ(r.status, kExitIdle);
+    EXPECT_NE(kExitIdle, kExitStopped);
+    const std::string status = "exit status " + std::to_string(kExitIdle);
     EXPECT_NE(r.err.find("stopped after 602.000 s"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(status), std::string::npos) << r.err;
+    EXPECT_NE(hostUsage("echo").find(std::to_string(kExitIdle)), std::string::npos);
 }
 
 TEST_F(LauncherRuns, StopAfterEndsWith124) {
     const RunResult r = launchWith({"--headless", "--stop-after", "2", "--final-screen", "none"});
     EXPECT_EQ(r.status, kExitStopped);
     EXPECT_EQ(r.out, "");
+}
+
+// The bytes waiting in a FIFO's read end, without blocking.
+std::string drain(int fd) {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    return got;
+}
+
+TEST_F(LauncherRuns, CapturesWriteThroughLinksAndIntoFifos) {
+    struct Capture {
+        const char* option;
+        const char* when;  // prefix of the value
+        const char* name;
+        const char* magic;  // how the file begins
+    };
+    const Capture captures[] = {
+        {"--screenshot", "1:", "s.png", "\x89PNG"},
+        {"--dump", "1:dac:", "d.bin", ""},
+        {"--dump", "exit:bda:", "b.bin", ""},
+        {"--record", "", "r.gif", "GIF89a"},
+    };
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        std::vector<std::string> args = {"--headless", "--keys", "2:A", "--final-screen", "none"};
+        std::vector<int> readers;
+        for (const Capture& c : captures) {
+            const std::string at = path(c.name);
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+                readers.push_back(::open(at.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                ::fcntl(readers.back(), F_SETPIPE_SZ, 1 << 20);
+            } else {
+                std::ofstream(path(std::string("target-") + c.name)) << "old";
+                fs::create_symlink(std::string("target-") + c.name, at);
+            }
+            args.push_back(c.option);
+            args.push_back(c.when + at);
+        }
+        const RunResult r = launchWith(args);
+        EXPECT_EQ(r.status, 'a') << r.err;
+        for (size_t i = 0; i < std::size(captures); ++i) {
+            const Capture& c = captures[i];
+            SCOPED_TRACE(c.name);
+            std::string written;
+            if (fifo) {
+                EXPECT_TRUE(fs::is_fifo(path(c.name)));
+                written = drain(readers[i]);
+                ::close(readers[i]);
+            } else {
+                EXPECT_TRUE(fs::is_symlink(path(c.name)));
+                std::ifstream in(path(std::string("target-") + c.name), std::ios::binary);
+                written.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            EXPECT_GT(written.size(), 3u);
+            EXPECT_EQ(written.substr(0, std::strlen(c.magic)), c.magic);
+        }
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_F(LauncherRuns, LongOutputNamesAreAccepted) {
+    const std::string shot = std::string(246, 's') + ".png";
+    const std::string dump = std::string(246, 'd') + ".bin";
+    const std::string record = std::string(246, 'r') + ".gif";
+    const RunResult r = launchWith({"--headless", "--keys", "1:A", "--final-screen", "none",
+                                    "--screenshot", "0.5:" + path(shot), "--dump",
+                                    "exit:bda:" + path(dump), "--record", path(record)});
+    EXPECT_EQ(r.status, 'a') << r.err;
+    for (const std::string& name : {shot, dump, record}) {
+        EXPECT_TRUE(fs::is_regular_file(path(name))) << name.substr(240);
+    }
+}
+
+TEST_F(LauncherRuns, CapturesTheRunCannotTakeAreRefusedBeforeIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--stop-after", "2", "--screenshot", "3:" + path("s.png")}, "after --stop-after"},
+        {{"--stop-after", "2", "--dump", "2.5:dac:" + path("d.bin")}, "after --stop-after"},
+        {{"--screenshot", "1:" + path("a.png"), "--dump", "exit:dac:" + path("a.png")},
+         "two captures"},
+        {{"--record", path("r.gif"), "--screenshot", "exit:" + path("./r.gif")}, "two captures"},
+        {{"--dump", "1:bda:" + path("b.bin"), "--dump", "2:bda:" + path("b.bin")}, "two captures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args = {"--headless", "--keys", "1:A"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = launchWith(args);
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(fs::is_empty(dir_));
+    }
+    // At --stop-after itself the run still takes it.
+    const RunResult r = launchWith({"--headless", "--stop-after", "2", "--final-screen", "none",
+                                    "--screenshot", "2:" + path("s.png")});
+    EXPECT_EQ(r.status, kExitStopped) << r.err;
+    EXPECT_TRUE(fs::exists(path("s.png")));
+}
+
+// Waits for a key, runs `between`, waits for another key and ends with its character.
+ProgramInfo twoKeys(std::function<void()> between) {
+    return {"twokeys", [between](Machine& m) {
+                test::call(m, 0x16, 0x0000);
+                between();
+                const Regs key = test::call(m, 0x16, 0x0000);
+                test::call(m, 0x21, static_cast<uint16_t>(0x4C00 | key.al()));
+            }};
+}
+
+TEST_F(LauncherRuns, OneFailedCaptureKeepsTheOthers) {
+    struct Case {
+        const char* option;
+        std::string value;  // in sub/, which goes away between the keys at 1 and 3
+        std::string failing;
+    };
+    const Case cases[] = {
+        {"--screenshot", "2:", "late.png"},
+        {"--dump", "exit:dac:", "d.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        fs::create_directories(dir_ / "sub");
+        const std::string failing = path("sub/" + c.failing);
+        const std::vector<std::string> args = {"--headless",
+                                               "--keys",
+                                               "1:A,3:B",
+                                               c.option,
+                                               c.value + failing,
+                                               "--record",
+                                               path("r.gif"),
+                                               "--dump",
+                                               "exit:bda:" + path("b.bin"),
+                                               "--screenshot",
+                                               "exit:" + path("e.png")};
+        std::ostringstream out, err;
+        const int status =
+            launch(twoKeys([&] { fs::remove_all(dir_ / "sub"); }), args, nullptr, out, err, false);
+        const std::string messages = err.str();
+        EXPECT_EQ(status, kExitUsage);
+        EXPECT_NE(messages.find("cannot write " + failing), std::string::npos) << messages;
+        EXPECT_NE(out.str().find("C:\\>twokeys"), std::string::npos);
+        for (const char* kept : {"r.gif", "b.bin", "e.png"}) {
+            EXPECT_TRUE(fs::is_regular_file(path(kept))) << kept;
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "sub"));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_F(LauncherRuns, ARunThatShowsNoFrameRecordsItsLastScreen) {
+    const RunResult r =
+        launchWith({"--headless", "--keys", "0:A", "--record", path("r.gif"), "--screenshot",
+                    "exit:" + path("e.png"), "--final-screen", "text"});
+    EXPECT_EQ(r.status, 'a') << r.err;
+    EXPECT_EQ(r.out, "C:\\>echo\npress a key\n");
+    EXPECT_GT(fs::file_size(path("r.gif")), 0u);
+    EXPECT_TRUE(fs::exists(path("e.png")));
+}
+
+// Standard output that takes nothing, as /dev/full does.
+class FullBuffer : public std::streambuf {
+  protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(LauncherRuns, OutputThatCannotBeWrittenFailsTheRun) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--headless", "--keys", "1:A", "--final-screen", "text"},
+        {"--headless", "--keys", "1:A", "--final-screen", "ansi"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        FullBuffer full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        const int status = launch(kEcho, args, nullptr, out, err, false);
+        const std::string messages = err.str();
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, 'a');
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+        EXPECT_NE(messages.find("standard output"), std::string::npos) << messages;
+    }
+}
+
+TEST_F(LauncherRuns, MessagesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--keys", "1:"}, "key name is missing"},
+        {{"--keys", "1: +"}, "key name is missing"},
+        {{"--keys", "1:Pause+"}, "Pause cannot be held down"},
+        {{"--keys", "1:pause-"}, "Pause cannot be held down"},
+        {{"-stop-after", "5"}, "did you mean --stop-after?"},
+        {{"-headless"}, "did you mean --headless?"},
+        {{"-record=x.gif"}, "did you mean --record?"},
+        {{std::string(60, 'a'), std::string(66, 'b')}, "127 characters"},
+        {{std::string(127, 'a')}, "at most 126"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = launchWith(args);
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The longest tail DOS takes is taken; single-dash words that are no host option are the
+    // program's.
+    const HostOptions o =
+        parseHostOptions(std::vector<std::string>{"-x", "-stop", std::string(117, 'c')});
+    EXPECT_EQ(o.commandTail().size(), 126u);
+}
+
+TEST_F(LauncherRuns, MessagesShowControlBytesVisibly) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--keys", "1:\x1b[2J"},
+        {"--adapter", "\x1b]0;x\x07"},
+        {"--screenshot", "1:" + path("missing\x1b[1m/s.png")},
+        {"--record", path("r.\x1b[1m")},
+        {"--\x1b[31m"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back().size());
+        std::vector<std::string> all = {"--headless"};
+        all.insert(all.end(), args.begin(), args.end());
+        const RunResult r = launchWith(all);
+        EXPECT_EQ(r.status, kExitUsage);
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_NE(r.err.find("\\x1b"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::none_of(r.err.begin(), r.err.end() - 1, [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+        })) << r.err;
+    }
 }
 
 TEST_F(LauncherRuns, BadInputFailsBeforeRunningAndLeavesNoFile) {

@@ -2,6 +2,7 @@
 // errors a person meets with a bad path or a missing encoder.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -320,6 +322,77 @@ TEST(FramePng, RoundTripIsExact) {
         EXPECT_EQ(mismatches, 0u);
     }
     EXPECT_EQ(dir.entries().size(), 4u);  // no temporary files left
+}
+
+// ---- What a path names ---------------------------------------------------------------------
+
+// The bytes waiting in a FIFO's read end, without blocking.
+std::string drain(int fd) {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    return got;
+}
+
+// Screenshots and recordings go where their path leads: through a link to its target (the
+// link stays), into a FIFO in place, and under the longest names a directory takes.
+TEST(OutputPaths, WritersKeepWhatThePathNames) {
+    struct Writer {
+        std::string extension;
+        std::string magic;  // how the file begins
+        std::function<void(const std::string&)> write;
+    };
+    const auto record = [](const std::string& path) {
+        auto recorder = Recorder::create(path);
+        recorder->present(makeFrame(320, 200, 0, 0));
+        recorder->present(makeFrame(320, 200, 1, kVgaPeriodNs));
+        recorder->finish();
+    };
+    std::vector<Writer> writers = {
+        {".png", "\x89PNG",
+         [](const std::string& p) { writeFramePng(makeFrame(320, 200, 0, 0), p); }},
+        {".gif", "GIF89a", record},
+    };
+    if (!recording::findOnPath("ffmpeg").empty())
+        writers.push_back({".mkv", "\x1a\x45\xdf\xa3", record});
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.extension);
+        {
+            TempDir dir;
+            const std::string target = dir / ("target" + w.extension);
+            std::FILE* old = std::fopen(target.c_str(), "w");
+            std::fputs("old", old);
+            std::fclose(old);
+            const std::string link = dir / ("out" + w.extension);
+            fs::create_symlink("target" + w.extension, link);
+            w.write(link);
+            EXPECT_TRUE(fs::is_symlink(link));
+            std::FILE* in = std::fopen(target.c_str(), "rb");
+            std::string start(w.magic.size(), '\0');
+            EXPECT_EQ(std::fread(start.data(), 1, start.size(), in), start.size());
+            std::fclose(in);
+            EXPECT_EQ(start, w.magic);
+            EXPECT_EQ(dir.entries().size(), 2u);
+        }
+        {
+            TempDir dir;
+            const std::string name = std::string(250 - w.extension.size(), 'n') + w.extension;
+            w.write(dir / name);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+        }
+        if (w.extension != ".mkv") {  // a video is too large to wait whole in a pipe
+            TempDir dir;
+            const std::string fifo = dir / ("out" + w.extension);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ::fcntl(reader, F_SETPIPE_SZ, 1 << 20);
+            w.write(fifo);
+            EXPECT_TRUE(fs::is_fifo(fifo));
+            EXPECT_EQ(drain(reader).substr(0, w.magic.size()), w.magic);
+            ::close(reader);
+        }
+    }
 }
 
 // ---- Errors ------------------------------------------------------------------------------

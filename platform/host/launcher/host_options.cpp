@@ -1,10 +1,32 @@
 #include "host/launcher/host_options.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "dos/dos.h"
 
 namespace pc {
 
 namespace {
+
+// Every host option, without its dashes.
+constexpr std::array<std::string_view, 13> kHostOptionNames = {
+    "help",    "headless",  "keys",         "stop-after",    "screenshot",    "dump",      "record",
+    "adapter", "container", "final-screen", "square-pixels", "integer-scale", "fullscreen"};
+
+// A host option written with one dash ("-stop-after 5") is a typo, not a DOS argument.
+void refuseSingleDashHostOption(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return;
+    const size_t eq = arg.find('=');
+    const std::string_view name =
+        std::string_view(arg).substr(1, eq == std::string::npos ? eq : eq - 1);
+    if (std::find(kHostOptionNames.begin(), kHostOptionNames.end(), name) !=
+        kHostOptionNames.end()) {
+        throw UsageError("unknown option " + arg + " (did you mean --" + std::string(name) +
+                         "? to hand it to the program, put it after --)");
+    }
+}
 
 RunMoment parseMoment(const std::string& text, const std::string& option) {
     if (text == "exit") return RunMoment{true, 0};
@@ -56,6 +78,7 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            if (!optionsEnded) refuseSingleDashHostOption(arg);
             options.dosArgs.push_back(arg);
             continue;
         }
@@ -158,6 +181,11 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
         }
     }
     checkDumpsFitAdapter(options);
+    if (const size_t length = options.commandTail().size(); length > Dos::kMaxCommandTail) {
+        throw UsageError("the DOS command tail is " + std::to_string(length) +
+                         " characters long; DOS takes at most " +
+                         std::to_string(Dos::kMaxCommandTail));
+    }
     // Events at the same time keep their written order.
     std::stable_sort(options.keys.begin(), options.keys.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
@@ -201,12 +229,19 @@ std::string hostUsage(const std::string& program) {
            "  --integer-scale          window: enlarge by whole multiples only\n"
            "  --fullscreen             window: start in fullscreen (Alt+Enter toggles)\n"
            "  --                       end of host options; the rest is the DOS command tail\n"
+           "                           (at most 126 characters)\n"
            "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop recording.\n"
            "Headless runs without --stop-after end 600 virtual seconds after the last scripted "
            "key\n"
-           "or capture, so a program left waiting for a key does not run for ever.\n"
-           "Exit status: the program's DOS exit code; 124 after --stop-after (or that limit); 130\n"
-           "when the window is closed; 2 for a bad option or an output that cannot be written.\n";
+           "or capture (exit status 125), so a program left waiting for a key does not run for "
+           "ever.\n"
+           "Screenshots, dumps and recordings replace a file whole or not at all; a link is\n"
+           "followed (it stays a link), a FIFO or a device such as /dev/stdout is written in "
+           "place.\n"
+           "Exit status: the program's DOS exit code; 124 after --stop-after; 125 after the idle\n"
+           "limit; 130 when the window is closed; 2 for a bad option, an output that cannot be\n"
+           "written, or a capture the run never reached (each one named on stderr; the other\n"
+           "outputs are still written).\n";
 }
 
 }  // namespace pc

@@ -216,16 +216,28 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
             events.push_back(std::move(event));
             continue;
         }
+        const bool held = !name.empty() && (name.back() == '+' || name.back() == '-');
+        const std::string_view bare = held ? trim(name.substr(0, name.size() - 1)) : name;
+        if (bare.empty()) {
+            throw ScriptError(
+                "key event '" + shown + "': the key name is missing" +
+                (held ? std::string(" before '") + name.back() + "'" : std::string()));
+        }
         ScanKey key;
-        if (lookUpKey(name, key)) {
+        if (!held && lookUpKey(name, key)) {
             event.steps.push_back({KeyStep::Kind::Down, key, 0});
             if (!key.pause) event.steps.push_back({KeyStep::Kind::Up, key, 0});
-        } else if (name.size() > 1 && (name.back() == '+' || name.back() == '-') &&
-                   lookUpKey(name.substr(0, name.size() - 1), key) && !key.pause) {
+        } else if (held && lookUpKey(bare, key)) {
+            if (key.pause) {
+                throw ScriptError("key event '" + shown +
+                                  "': Pause cannot be held down or let go: it sends no release "
+                                  "(write " +
+                                  std::string(trim(item.substr(0, colon))) + ":Pause)");
+            }
             event.steps.push_back(
                 {name.back() == '+' ? KeyStep::Kind::Down : KeyStep::Kind::Up, key, 0});
         } else {
-            throw ScriptError("key event '" + shown + "': unknown key '" + std::string(name) + "'");
+            throw ScriptError("key event '" + shown + "': unknown key '" + std::string(bare) + "'");
         }
         events.push_back(std::move(event));
     }

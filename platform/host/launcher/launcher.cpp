@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "core/machine.h"
 #include "devices/keyboard.h"
 #include "dos/dos.h"
 #include "host/files/atomic_file.h"
+#include "host/files/visible_text.h"
 #include "host/launcher/captures.h"
 #include "host/launcher/final_screen.h"
 #include "host/recording/recorder.h"
@@ -47,44 +50,90 @@ class FanOut : public FrameSink {
     std::vector<bool> wanted_;
 };
 
-std::string formatSeconds(Nanos ns) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ns / kNsPerSecond),
-                  static_cast<long long>(ns % kNsPerSecond / kNsPerMs));
-    return text;
-}
+// A recording that fails during the run stops there; the run and the other captures go on,
+// and the failure is reported at the end.
+class GuardedRecorder : public FrameSink {
+  public:
+    explicit GuardedRecorder(Recorder& recorder) : recorder_(recorder) {}
+    bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
+        return !failure_ && recorder_.wantsFrame(frameTimeNs, nextFrameTimeNs);
+    }
+    void present(const Frame& frame) override {
+        if (failure_) return;
+        try {
+            recorder_.present(frame);
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+    }
+    // Completes the file, first with the screen as it stands when nothing else was shown;
+    // returns the failure, if any.
+    std::optional<std::string> finish(Machine& machine) {
+        if (failure_) return failure_;
+        try {
+            if (recorder_.framesSeen() == 0) {
+                Frame frame;
+                machine.display().render(frame);
+                frame.timeNs = machine.now();
+                recorder_.wantsFrame(frame.timeNs, -1);
+                recorder_.present(frame);
+            }
+            recorder_.finish();
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+        return failure_;
+    }
 
-// Fails early, before the run, for outputs that could never be written.
-void checkWritable(const std::string& path) {
-    AtomicFile probe(path);
-    probe.discard();
+  private:
+    Recorder& recorder_;
+    std::optional<std::string> failure_;
+};
+
+// Writes to standard output; false (with the reason) when it did not all get there.
+bool writeOut(std::ostream& out, const std::string& text, std::string& reason) {
+    errno = 0;
+    out << text;
+    out.flush();
+    if (out.good()) return true;
+    reason = errno != 0 ? std::strerror(errno) : "the write failed";
+    return false;
 }
 
 }  // namespace
 
 int launch(const ProgramInfo& program, std::span<const std::string> args,
            const WindowSupport* window, std::ostream& out, std::ostream& err, bool outIsTerminal) {
+    // One line on stderr per problem, with whatever it quotes made visible.
+    const auto report = [&](const std::string& message) {
+        err << program.name << ": " << visibleText(message) << "\n";
+        err.flush();
+    };
     HostOptions options;
     try {
         options = parseHostOptions(args);
     } catch (const UsageError& e) {
-        err << program.name << ": " << e.what() << "\n";
+        report(e.what());
         return kExitUsage;
     }
     if (options.help) {
-        out << hostUsage(program.name);
+        std::string reason;
+        if (!writeOut(out, hostUsage(program.name), reason)) {
+            report("cannot write the help to standard output: " + reason);
+            return kExitUsage;
+        }
         return 0;
     }
     ProgramInfo::Program run = program.run;
     if (!options.containerPath.empty()) {
         if (!program.withContainer) {
-            err << program.name << ": --container: only selfview shows a picture container\n";
+            report("--container: only selfview shows a picture container");
             return kExitUsage;
         }
         try {
             run = program.withContainer(options.containerPath);
         } catch (const std::exception& e) {
-            err << program.name << ": --container: " << e.what() << "\n";
+            report(std::string("--container: ") + e.what());
             return kExitUsage;
         }
     }
@@ -92,9 +141,9 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<InteractiveFrontend> interactive;
     try {
-        for (const ScreenshotRequest& s : options.screenshots) checkWritable(s.path);
-        for (const DumpRequest& d : options.dumps) checkWritable(d.path);
-        if (!options.recordPath.empty()) recorder = Recorder::create(options.recordPath);
+        checkCapturePlan(options);
+        for (const ScreenshotRequest& s : options.screenshots) AtomicFile::check(s.path);
+        for (const DumpRequest& d : options.dumps) AtomicFile::check(d.path);
         if (!options.headless) {
             if (!window) {
                 throw std::runtime_error(
@@ -104,18 +153,21 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
                 throw std::runtime_error(
                     "cannot open a window: no display found; --headless still works");
             }
-            interactive = window->open(options, program.name);
         }
+        // Last, as a FIFO waits here for its reader.
+        if (!options.recordPath.empty()) recorder = Recorder::create(options.recordPath);
+        if (!options.headless) interactive = window->open(options, program.name);
     } catch (const std::exception& e) {
-        err << program.name << ": " << e.what() << "\n";
+        report(e.what());
         return kExitUsage;
     }
 
     Machine machine(MachineConfig{options.adapter});
     Captures captures(options.screenshots, options.dumps);
+    std::optional<GuardedRecorder> recording;
     FanOut sinks;
     sinks.add(&captures);
-    if (recorder) sinks.add(recorder.get());
+    if (recorder) sinks.add(&recording.emplace(*recorder));
     if (interactive) sinks.add(interactive.get());
     sinks.finalise();
     machine.setFrameSink(&sinks);
@@ -153,45 +205,61 @@ int launch(const ProgramInfo& program, std::span<const std::string> args,
 
     int status = 0;
     try {
-        try {
-            machine.runUntil(start);  // keys at time 0 are typed before the program starts
-            run(machine);
-        } catch (const ProgramExit& exit) {
-            status = exit.code;
-        } catch (const RunStopped&) {
-            status = kExitStopped;
-            if (idleLimit) {
-                err << program.name << ": stopped after " << formatSeconds(machine.now() - start)
-                    << " s of virtual time with nothing left in the key script (see --keys and "
-                       "--stop-after)\n";
-            }
-        } catch (const HostQuit&) {
-            status = kExitWindowClosed;
+        machine.runUntil(start);  // keys at time 0 are typed before the program starts
+        run(machine);
+    } catch (const ProgramExit& exit) {
+        status = exit.code;
+    } catch (const RunStopped&) {
+        status = kExitStopped;
+        if (idleLimit) {
+            status = kExitIdle;
+            report("stopped after " + formatSeconds(machine.now() - start) +
+                   " s of virtual time with nothing left in the key script (exit status " +
+                   std::to_string(kExitIdle) + "; see --keys and --stop-after)");
         }
-        machine.setDeadline(-1);
-        captures.atExit(machine);
-        for (const std::string& path : captures.missed()) {
-            err << program.name << ": " << path << " not written: the run ended at "
-                << formatSeconds(machine.now() - start) << " s, before its time\n";
-        }
-        if (recorder) {
-            recorder->finish();
-            err << program.name << ": recorded " << recorder->path() << "\n";
-        }
+    } catch (const HostQuit&) {
+        status = kExitWindowClosed;
     } catch (const std::exception& e) {
-        err << program.name << ": " << e.what() << "\n";
+        report(e.what());
         return kExitUsage;
+    }
+    machine.setDeadline(-1);
+
+    // Every output that can be written is; each one that cannot is named, and the run then
+    // ends with kExitUsage.
+    bool failed = false;
+    captures.atExit(machine);
+    for (const std::string& failure : captures.failures()) {
+        report(failure);
+        failed = true;
+    }
+    for (const std::string& path : captures.missed()) {
+        report(path + " not written: the run ended at " + formatSeconds(machine.now() - start) +
+               " s, before its time (exit status " + std::to_string(kExitUsage) + " instead of " +
+               std::to_string(status) + ")");
+        failed = true;
+    }
+    if (recording) {
+        if (const std::optional<std::string> failure = recording->finish(machine)) {
+            report(*failure);
+            failed = true;
+        } else {
+            report("recorded " + recorder->path());
+        }
     }
 
     const bool ansi = options.finalScreen == FinalScreenMode::Ansi ||
                       (options.finalScreen == FinalScreenMode::Auto && outIsTerminal);
     if (options.finalScreen != FinalScreenMode::None) {
         if (const std::optional<TextSnapshot> screen = machine.display().textSnapshot()) {
-            out << formatFinalScreen(*screen, ansi);
-            out.flush();
+            std::string reason;
+            if (!writeOut(out, formatFinalScreen(*screen, ansi), reason)) {
+                report("cannot write the final screen to standard output: " + reason);
+                failed = true;
+            }
         }
     }
-    return status;
+    return failed ? kExitUsage : status;
 }
 
 int launchMain(const ProgramInfo& program, int argc, char** argv, const WindowSupport* window) {

@@ -38,7 +38,9 @@ struct WindowSupport {
 };
 
 constexpr int kExitStopped = 124;  // --stop-after ran out
-constexpr int kExitUsage = 2;      // bad host option, or an output that cannot be written
+constexpr int kExitIdle = 125;     // a headless run sat idle past its last scripted moment
+// A bad host option, an output that cannot be written, or a capture the run never reached.
+constexpr int kExitUsage = 2;
 constexpr int kExitWindowClosed = 130;
 // A headless run without --stop-after ends this long after its last scripted key or capture.
 constexpr Nanos kHeadlessIdleLimitNs = 600 * kNsPerSecond;

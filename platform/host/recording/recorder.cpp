@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "host/files/visible_text.h"
 #include "host/recording/formats.h"
 #include "host/recording/timing.h"
 
@@ -44,7 +45,8 @@ std::unique_ptr<Recorder> Recorder::create(const std::string& path) {
     if (ext == ".mp4" || ext == ".mkv" || ext == ".webm") {
         return recording::makeVideoRecorder(path, ext);
     }
-    throw std::runtime_error("cannot record to " + path + ": unknown recording format '" + ext +
+    throw std::runtime_error("cannot record to " + visibleText(path) +
+                             ": unknown recording format '" + visibleText(ext) +
                              "' (supported: .gif, .mp4, .mkv, .webm)");
 }
 

@@ -64,11 +64,19 @@ class VideoRecorder final : public Recorder {
   public:
     VideoRecorder(const std::string& path, const std::string& extension, std::string ffmpeg)
         : Recorder(path), extension_(extension), ffmpeg_(std::move(ffmpeg)) {
-        // ffmpeg writes the temporary file itself.
-        ::close(file_.takeFd());
+        // ffmpeg writes the temporary file itself; a FIFO or a device it writes as its
+        // standard output.
+        if (file_.inPlace()) {
+            output_ = file_.takeFd();
+        } else {
+            ::close(file_.takeFd());
+        }
     }
 
-    ~VideoRecorder() override { stopEncoder(true); }
+    ~VideoRecorder() override {
+        stopEncoder(true);
+        if (output_ >= 0) ::close(output_);
+    }
 
   protected:
     void record(const Frame& frame, int64_t endNs) override {
@@ -123,7 +131,7 @@ class VideoRecorder final : public Recorder {
             "4:3"};
         for (auto& a : codecArguments(extension_)) args.push_back(a);
         args.push_back("-y");
-        args.push_back(file_.tempPath());
+        args.push_back(output_ >= 0 ? std::string("pipe:1") : file_.tempPath());
 
         // A socket rather than a pipe: writes to it can refuse SIGPIPE when ffmpeg dies.
         int fds[2];
@@ -133,13 +141,21 @@ class VideoRecorder final : public Recorder {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (output_ >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, output_, STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         int rc = ::posix_spawn(&pid_, ffmpeg_.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        if (output_ >= 0) {  // ffmpeg holds it now: its reader sees the end when ffmpeg ends
+            ::close(output_);
+            output_ = -1;
+        }
         if (rc != 0) {
             ::close(fds[0]);
             pid_ = -1;
@@ -186,6 +202,7 @@ class VideoRecorder final : public Recorder {
 
     std::string extension_;
     std::string ffmpeg_;
+    int output_ = -1;  // an in-place target, until ffmpeg takes it
     int encoder_ = -1;
     pid_t pid_ = -1;
     int64_t originNs_ = 0;
