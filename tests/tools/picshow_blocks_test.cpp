@@ -67,7 +67,7 @@ TEST(TextBlock, ScreenThenTerminator) {
     content::TextScreen screen;
     screen.put(0, 0, 'c', 0x07);     // 'c' on a real colour is fine
     screen.put(4, 9, 'A', 0x63);     // so is attribute 63h before a real character
-    screen.put(24, 79, 0x00, 0x63);  // and 63h as the very last byte
+    screen.put(21, 79, 0x00, 0x63);  // and 63h at the end of the last row that may hold text
     const std::vector<uint8_t> block = buildTextBlock(screen, "screen.ans");
     ASSERT_EQ(block.size(), picshow_tool::kTextBlockBytes);
     EXPECT_TRUE(std::equal(screen.bytes.begin(), screen.bytes.end(), block.begin()));
@@ -122,6 +122,47 @@ TEST_P(TextBlockRefusalTest, NamesTheCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Picshow, TextBlockRefusalTest, testing::ValuesIn(kTerminatorCases),
+                         tools_test::CaseName{});
+
+// picshow writes its cursor line over rows 23 to 25: anything but a space on 07h is refused.
+struct CursorRowsCase {
+    const char* name;
+    int row;  // counted from 1, like the message
+    int column;
+    uint8_t character;
+    uint8_t attribute;
+};
+
+void PrintTo(const CursorRowsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextBlockCursorRows : public testing::TestWithParam<CursorRowsCase> {};
+
+TEST_P(TextBlockCursorRows, NamesTheRowAndColumn) {
+    const CursorRowsCase& c = GetParam();
+    content::TextScreen screen;
+    screen.put(21, 0, 'X', 0x1e);  // row 22 is the last one for text
+    EXPECT_NO_THROW(buildTextBlock(screen, "screen.ans"));
+    screen.put(c.row - 1, c.column - 1, c.character, c.attribute);
+    try {
+        buildTextBlock(screen, "screen.ans");
+        ADD_FAILURE() << "accepted";
+    } catch (const content::InputError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("screen.ans: row " + std::to_string(c.row) + ", column " +
+                                    std::to_string(c.column) + ": ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find("rows 23 to 25"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picshow, TextBlockCursorRows,
+                         testing::Values(CursorRowsCase{"LetterOnRow23", 23, 1, 'A', 0x07},
+                                         CursorRowsCase{"ColouredSpaceOnRow24", 24, 40, ' ', 0x70},
+                                         CursorRowsCase{"DotOnRow25", 25, 80, '.', 0x07}),
                          tools_test::CaseName{});
 
 }  // namespace

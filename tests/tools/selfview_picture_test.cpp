@@ -15,6 +15,7 @@
 
 #include "content/file_bytes.h"
 #include "content/indexed_image.h"
+#include "content/input_error.h"
 #include "selfview/container.h"
 #include "selfview/container_builder.h"
 #include "selfview/container_file.h"
@@ -362,15 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     true,
                     {"700x349", "720x348 or 640x480"}},
-        RefusalCase{"LineTooLongForTheHeader",
-                    8,
-                    32768,
-                    1,
-                    1,
-                    "",
-                    true,
-                    {"32768 bytes", "bytesPerLine", "32767"}},
-        RefusalCase{"TooTallForTheHeader", 1, 1, 32768, 1, "", true, {"1x32768", "32767"}},
+        RefusalCase{"WiderThanEveryScreen", 8, 32768, 1, 1, "", true, {"32768x1", "640x480"}},
+        RefusalCase{"TallerThanEveryScreen", 1, 1, 32768, 1, "", true, {"1x32768", "640x480"}},
         RefusalCase{"ContainerTooLargeForTheProgram",
                     8,
                     640,
@@ -422,6 +416,34 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     {"--stream-offset given twice"}}),
     tools_test::CaseName());
+
+// The header's signed words, checked for pictures made in memory: the reader refuses files
+// of such sizes before, as no screen shows them.
+TEST(SelfviewPictureLimits, HeaderWordsHoldWidthHeightAndLineLength) {
+    const struct {
+        int bitDepth;
+        int width;
+        int height;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {8, 32768, 1, {"32768 bytes", "bytesPerLine", "32767"}},
+        {1, 1, 32768, {"1x32768", "32767"}},
+    };
+    for (const auto& c : cases) {
+        const selfview_tool::SourcePicture picture{filled(c.width, c.height, c.bitDepth, 1),
+                                                   c.bitDepth};
+        try {
+            selfview_tool::buildContainer(picture, {}, "p.png");
+            ADD_FAILURE() << c.width << "x" << c.height << " accepted";
+        } catch (const content::InputError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("p.png: ", 0), 0u) << message;
+            for (const std::string& mention : c.mentions) {
+                EXPECT_NE(message.find(mention), std::string::npos) << message;
+            }
+        }
+    }
+}
 
 // The largest pictures each kind of screen shows whole are accepted.
 TEST(SelfviewPictureLimits, LargestPicturesAreAccepted) {

@@ -33,8 +33,16 @@ TEST(NamedOptions, GivesTheValuesInTheOrderOfTheNames) {
     EXPECT_EQ(out, "dir");
 }
 
-TEST(NamedOptions, LaterValueReplacesEarlier) {
-    EXPECT_EQ(parse({"--in", "a", "--out", "d", "--in", "b"})[0], "b");
+TEST(NamedOptions, RepeatedNameIsRefused) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--in", "a", "--out", "d", "--in", "b"}, {"--in", "a", "--in", "a", "--out", "d"}}) {
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const content::UsageError& error) {
+            EXPECT_EQ(error.what(), "--in given twice; " + std::string(kUsage));
+        }
+    }
 }
 
 TEST(NamedOptions, RefusesAnythingElseWithTheUsage) {

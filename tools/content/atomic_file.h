@@ -1,5 +1,5 @@
 #pragma once
-// Writes a file so that readers only ever see the old contents or the complete new ones, on top
+// Writes files so that readers only ever see the old contents or the complete new ones, on top
 // of pc::AtomicFile: the data goes to a temporary file in the same directory, which is renamed
 // over the target once it has been written and closed. On any failure the temporary file is
 // removed again.
@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace content {
 
@@ -21,5 +22,23 @@ void writeFileAtomically(const std::filesystem::path& path,
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+// Whether two paths name one file once made absolute, with links and "." and ".." resolved
+// as far as they exist.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+struct FileContents {
+    std::filesystem::path path;
+    std::span<const uint8_t> bytes;
+};
+
+std::span<const uint8_t> bytesOf(std::string_view text);
+
+// A tool's outputs, replaced as one set: every file is written to its temporary file first,
+// and only when all of them are complete are they renamed into place, so that a failure
+// leaves the previous set as it was. Should a rename fail once others have been made, the
+// set's files are removed, leaving none rather than a mix of old and new, and the error says
+// so. Two entries for one file throw std::invalid_argument.
+void writeFilesAtomically(const std::vector<FileContents>& files);
 
 }  // namespace content

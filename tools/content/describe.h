@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace content {
 
@@ -20,5 +21,10 @@ inline std::string describeCharacter(uint8_t value) {
     if (value >= 0x20 && value < 0x7f) text += std::string(" ('") + static_cast<char>(value) + "')";
     return text;
 }
+
+// Text from a file, an option or a path, safe to quote in a message: control bytes (C0, DEL,
+// the C1 range) and bytes outside a well-formed UTF-8 character become "\x1c",
+// so that nothing in the quote reaches the terminal raw. Printable UTF-8 stays as it is.
+std::string visible(std::string_view text);
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "content/file_bytes.h"
 #include "content/indexed_image.h"
 #include "content/input_error.h"
 #include "content/png_support.h"
@@ -50,18 +51,29 @@ class PngReadStruct {
     png_infop info_ = nullptr;
 };
 
-enum class DecodeResult { kDone, kNotIndexed, kFailed };
+enum class DecodeResult { kDone, kNotIndexed, kTooLarge, kFailed };
 
 // Every object in this frame is plain C data, so a longjmp back out of libpng skips no
 // destructor. The image lives in the caller's frame.
-DecodeResult decode(png_structp png, png_infop info, std::FILE* file, IndexedImage& image,
-                    int& colourType) {
+DecodeResult decode(png_structp png, png_infop info, std::FILE* file, const PictureLimit& limit,
+                    IndexedImage& image, int& colourType) {
     if (setjmp(png_jmpbuf(png))) return DecodeResult::kFailed;
     png_init_io(png, file);
     png_set_sig_bytes(png, kPngSignatureBytes);
+    // Any size the format allows reaches the check below, which names the tool's own limit.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_read_info(png, info);
+    // The header alone, before any pixel memory (libpng has refused sizes past 2^31 - 1):
+    // within the limit's width and height, the image data libpng inflates (at most 8 bits a
+    // pixel and a filter byte a row) and the one byte a pixel kept here stay small too.
+    image.width = static_cast<int>(png_get_image_width(png, info));
+    image.height = static_cast<int>(png_get_image_height(png, info));
+    if (image.width > limit.maxWidth || image.height > limit.maxHeight) {
+        return DecodeResult::kTooLarge;
+    }
     colourType = png_get_color_type(png, info);
     if (colourType != PNG_COLOR_TYPE_PALETTE) return DecodeResult::kNotIndexed;
+    image.bitDepth = png_get_bit_depth(png, info);
 
     png_colorp entries = nullptr;
     int entryCount = 0;
@@ -71,8 +83,6 @@ DecodeResult decode(png_structp png, png_infop info, std::FILE* file, IndexedIma
         image.palette[i] = {entries[i].red, entries[i].green, entries[i].blue};
     }
 
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
     png_set_packing(png);  // 1, 2 and 4 bit indices become one byte each
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -102,8 +112,9 @@ void checkIndices(const std::filesystem::path& path, const IndexedImage& image) 
 
 }  // namespace
 
-IndexedImage readIndexedPng(const std::filesystem::path& path) {
+IndexedImage readIndexedPng(const std::filesystem::path& path, const PictureLimit& limit) {
     const std::string name = path.string();
+    requireNotFolder(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) throw InputError(name + ": cannot open the file");
@@ -120,9 +131,12 @@ IndexedImage readIndexedPng(const std::filesystem::path& path) {
     }
     IndexedImage image;
     int colourType = 0;
-    switch (decode(reader.png(), reader.info(), file.get(), image, colourType)) {
+    switch (decode(reader.png(), reader.info(), file.get(), limit, image, colourType)) {
         case DecodeResult::kFailed:
             throw InputError(name + ": damaged PNG: " + message.text);
+        case DecodeResult::kTooLarge:
+            throw InputError(name + ": picture is " + std::to_string(image.width) + "x" +
+                             std::to_string(image.height) + " pixels; " + std::string(limit.rule));
         case DecodeResult::kNotIndexed:
             throw InputError(name + ": colour type is " + colourTypeName(colourType) +
                              "; only indexed (palette) PNGs of at most 256 colours are accepted");

@@ -58,6 +58,10 @@ struct TextScreen {
     }
 };
 
+// The most a SAUCE record adds to a file: the 1Ah before it, "COMNT" and 255 comment lines
+// of 64 bytes, and the 128-byte record itself.
+inline constexpr size_t kMaxSauceBytes = 1 + 5 + 255 * 64 + 128;
+
 // The data without a trailing SAUCE record (and its comment block and the 1Ah before it).
 std::span<const uint8_t> withoutSauce(std::span<const uint8_t> data);
 
@@ -75,6 +79,7 @@ TextScreen parseAnsiScreen(std::span<const uint8_t> data);
 std::string formatAnsiScreen(const TextScreen& screen, int cursorRow);
 
 // Chooses the format by extension (.bin or .ans, any case). Errors are prefixed with the path.
+// A .bin file may take kScreenBytes + kMaxSauceBytes, an .ans file 1 MiB.
 TextScreen readTextScreenFile(const std::filesystem::path& path);
 
 }  // namespace content

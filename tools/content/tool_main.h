@@ -18,9 +18,9 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Fills values[i] from `names[i] value` pairs on the command line (a later pair replaces an
-// earlier one). Throws UsageError(usage) for any other argument, a name without a value, or a
-// name that is missing or was given an empty value.
+// Fills values[i] from `names[i] value` pairs on the command line. Throws UsageError(usage)
+// for any other argument, a name without a value, or a name that is missing or was given an
+// empty value, and UsageError("NAME given twice; " + usage) for a name given twice.
 void parseNamedOptions(int argc, char** argv, std::span<const std::string_view> names,
                        std::span<std::string> values, std::string_view usage);
 
@@ -37,7 +37,8 @@ std::array<std::string, N> parseNamedOptions(int argc, char** argv,
 
 // Runs body, the whole work of a tool, and returns main()'s exit status: 0 when it returns,
 // 2 after printing "TOOL: " and the message of a UsageError, 1 after printing the message of
-// any other exception (an InputError's already names the file and the place).
+// any other exception (an InputError's already names the file and the place). Messages are
+// printed through visible(), so that they stay one line and no byte reaches the terminal raw.
 int runTool(std::string_view tool, const std::function<void()>& body);
 
 }  // namespace content

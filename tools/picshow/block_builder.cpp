@@ -35,8 +35,8 @@ std::vector<uint8_t> buildPictureBlock(const content::IndexedImage& picture,
                                        const std::string& source) {
     if (picture.width != kPictureWidthPx || picture.height != kPictureHeightPx) {
         throw content::InputError(source + ": picture is " + std::to_string(picture.width) + "x" +
-                                  std::to_string(picture.height) +
-                                  " pixels; it must be exactly 320x200");
+                                  std::to_string(picture.height) + " pixels; " +
+                                  std::string(kPictureLimit.rule));
     }
     if (picture.palette.size() > kDacEntries) {
         throw content::InputError(source + ": palette has " +
@@ -64,6 +64,21 @@ std::optional<size_t> findTextTerminator(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> buildTextBlock(const content::TextScreen& screen, const std::string& source) {
+    for (int row = kFirstCursorRow; row <= content::kScreenRows; ++row) {
+        for (int column = 1; column <= content::kScreenColumns; ++column) {
+            const uint8_t character = screen.character(row - 1, column - 1);
+            const uint8_t attribute = screen.attribute(row - 1, column - 1);
+            if (character == content::kBlankCharacter && attribute == content::kDefaultAttribute) {
+                continue;
+            }
+            throw content::InputError(
+                source + ": row " + std::to_string(row) + ", column " + std::to_string(column) +
+                ": " + content::describeCharacter(character) + " on attribute " +
+                content::hexByte(attribute) +
+                "; rows 23 to 25 must stay blank (spaces on 07h): picshow writes its cursor "
+                "line there");
+        }
+    }
     if (const auto offset = findTextTerminator(screen.bytes)) {
         throw content::InputError(source + ": " + describeTerminatorAt(screen.bytes, *offset));
     }

@@ -2,7 +2,8 @@
 //
 //   picshow-blocks --picture PNG --text SCREEN --out-dir DIR
 //
-// writes DIR/picture.bin and DIR/text.bin, or nothing at all if either input is refused.
+// writes DIR/picture.bin and DIR/text.bin together, or leaves DIR as it was if either input is
+// refused or either file cannot be written.
 
 #include <filesystem>
 #include <string_view>
@@ -20,13 +21,13 @@ int main(int argc, char** argv) {
     return content::runTool("picshow-blocks", [&] {
         const auto [picture, text, out] =
             content::parseNamedOptions(argc, argv, {"--picture", "--text", "--out-dir"}, kUsage);
-        const auto pictureBlock =
-            picshow_tool::buildPictureBlock(content::readIndexedPng(picture), picture);
+        const auto pictureBlock = picshow_tool::buildPictureBlock(
+            content::readIndexedPng(picture, picshow_tool::kPictureLimit), picture);
         const auto textBlock =
             picshow_tool::buildTextBlock(content::readTextScreenFile(text), text);
         const std::filesystem::path outDir = out;
         std::filesystem::create_directories(outDir);
-        content::writeFileAtomically(outDir / "picture.bin", pictureBlock);
-        content::writeFileAtomically(outDir / "text.bin", textBlock);
+        content::writeFilesAtomically(
+            {{outDir / "picture.bin", pictureBlock}, {outDir / "text.bin", textBlock}});
     });
 }

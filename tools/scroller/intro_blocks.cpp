@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string_view>
 
 #include "content/describe.h"
 #include "content/input_error.h"
@@ -45,9 +46,9 @@ class BlockWriter {
 };
 
 void checkSize(const content::IndexedImage& image, const std::string& source, const char* what) {
-    if (image.width != layout::kScreenWidthPx || image.height != layout::kScreenHeightPx) {
+    if (image.width != kSheetLimit.maxWidth || image.height != kSheetLimit.maxHeight) {
         refuse(source + ": " + what + " is " + std::to_string(image.width) + "x" +
-               std::to_string(image.height) + " pixels; it must be exactly 320x200");
+               std::to_string(image.height) + " pixels; " + std::string(kSheetLimit.rule));
     }
 }
 
@@ -89,6 +90,23 @@ void checkGlyphsAndBand(const Settings& s, const std::vector<uint16_t>& columnOf
                    std::to_string(y) + " (" + glyphName(offset) +
                    ") reaches past the edge of the 320x200 font sheet");
         }
+    }
+    // Columns are consecutive screen bytes: past the right edge they run on into the next
+    // row, and a row above the top wraps round to the bottom of the 16-bit offsets.
+    const int right = s.band.leftPx + s.band.widthPx;
+    if (right > layout::kScreenWidthPx) {
+        refuse(s.placeOf("band") + ": left " + std::to_string(s.band.leftPx) + " + width " +
+               std::to_string(s.band.widthPx) + " = " + std::to_string(right) +
+               "; the band must end at the right edge of the 320-pixel screen, or it runs on "
+               "into the next row");
+    }
+    int highest = 0;  // the column whose top lies highest
+    for (int c = 1; c < s.band.widthPx; ++c) {
+        if (bandTopAt(s.band, c) < bandTopAt(s.band, highest)) highest = c;
+    }
+    if (const int top = bandTopAt(s.band, highest); top < 0) {
+        refuse(s.placeOf("band") + ": band column " + std::to_string(highest) + " rises to row " +
+               std::to_string(top) + ", above the top of the screen");
     }
     uint16_t rowBase = 0;
     for (uint16_t r = 0; r < s.glyphHeight; ++r) {
@@ -257,6 +275,13 @@ std::array<uint16_t, config::kGlyphTableEntries> glyphOffsets() {
         }
     }
     return table;
+}
+
+bool hasGlyph(uint8_t byte) {
+    const auto upper = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+    return std::ranges::any_of(kGlyphRows, [upper](const char* row) {
+        return std::string_view(row).find(upper) != std::string_view::npos;
+    });
 }
 
 std::vector<uint8_t> buildFontSheet(const content::IndexedImage& sheet, const std::string& source) {

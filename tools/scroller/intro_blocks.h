@@ -23,9 +23,21 @@ inline constexpr int kCellPitchPx = 24;
 inline constexpr std::array<const char*, 4> kGlyphRows = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ",
                                                           "0123456789!?", "*(),. "};
 
+// The glyphs as a refusal lists them.
+inline constexpr const char* kGlyphList =
+    "A-Z (a-z show as capitals), 0-9, ! ? * ( ) , . and space";
+
+// What scroller-blocks reads of the font sheet and the picture: exactly mode 13h's 320x200.
+inline constexpr content::PictureLimit kSheetLimit{scroller::layout::kScreenWidthPx,
+                                                   scroller::layout::kScreenHeightPx,
+                                                   "it must be exactly 320x200"};
+
 // glyphOffsets: the sheet offset of each byte value's glyph (lower-case letters share the
 // upper-case cells; bytes without a cell use offset 0).
 std::array<uint16_t, scroller::layout::config::kGlyphTableEntries> glyphOffsets();
+
+// Whether the byte has a cell of its own on the sheet (lower-case letters: their capital's).
+bool hasGlyph(uint8_t byte);
 
 // The sheet's pixels, verbatim: 64000 bytes.
 std::vector<uint8_t> buildFontSheet(const content::IndexedImage& sheet, const std::string& source);

@@ -2,8 +2,8 @@
 //
 //   scroller-blocks --font PNG --picture PNG --text TXT --settings TXT --out-dir DIR
 //
-// writes DIR/font.bin, DIR/config.bin and DIR/picture.bin, or nothing at all if any source
-// breaks a limit of the program.
+// writes DIR/font.bin, DIR/config.bin and DIR/picture.bin together, or leaves DIR as it was if
+// any source breaks a limit of the program or any file cannot be written.
 
 #include <filesystem>
 #include <string_view>
@@ -26,14 +26,15 @@ int main(int argc, char** argv) {
         const content::TextScreen exitScreen =
             settings.exitScreen ? content::readTextScreenFile(*settings.exitScreen)
                                 : scroller_tool::defaultExitScreen();
-        const auto font = scroller_tool::buildFontSheet(content::readIndexedPng(fontPng), fontPng);
-        const auto picture =
-            scroller_tool::buildPictureBlock(content::readIndexedPng(picturePng), picturePng);
+        const auto font = scroller_tool::buildFontSheet(
+            content::readIndexedPng(fontPng, scroller_tool::kSheetLimit), fontPng);
+        const auto picture = scroller_tool::buildPictureBlock(
+            content::readIndexedPng(picturePng, scroller_tool::kSheetLimit), picturePng);
         const auto config = scroller_tool::buildIntroConfig(settings, text, exitScreen);
         const std::filesystem::path outDir = out;
         std::filesystem::create_directories(outDir);
-        content::writeFileAtomically(outDir / "font.bin", font);
-        content::writeFileAtomically(outDir / "config.bin", config);
-        content::writeFileAtomically(outDir / "picture.bin", picture);
+        content::writeFilesAtomically({{outDir / "font.bin", font},
+                                       {outDir / "config.bin", config},
+                                       {outDir / "picture.bin", picture}});
     });
 }

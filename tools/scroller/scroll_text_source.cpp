@@ -4,14 +4,19 @@
 #include <map>
 #include <sstream>
 
+#include "content/describe.h"
 #include "content/file_bytes.h"
 #include "content/input_error.h"
+#include "scroller/intro_blocks.h"
 #include "scroller/layout.h"
 
 namespace scroller_tool {
 namespace {
 
 using scroller::layout::ScrollCode;
+
+// The text holds at most 4000 bytes; comments and codes in braces take more in the source.
+constexpr content::FileLimit kScrollTextFile{size_t{1} << 20, "a scroll text"};
 
 struct CodeName {
     ScrollCode code;
@@ -47,6 +52,9 @@ class Parser {
             } else if (c < 0x20 || c > 0x7E) {
                 fail(place,
                      "only printable ASCII is written as itself; write other bytes as {0xNN}");
+            } else if (!hasGlyph(c)) {
+                fail(place, content::describeCharacter(c) + " has no glyph; the font sheet holds " +
+                                kGlyphList);
             } else {
                 add(c, place);
             }
@@ -73,7 +81,8 @@ class Parser {
         unsigned value = 0;
         const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
         if (error != std::errc() || stop != end || begin == end || value > 0xFF) {
-            fail(place, "'" + word + "' is not a byte value (0 to 255, or 0x00 to 0xFF)");
+            fail(place, "'" + content::visible(word) +
+                            "' is not a byte value (0 to 255, or 0x00 to 0xFF)");
         }
         return static_cast<uint8_t>(value);
     }
@@ -89,7 +98,7 @@ class Parser {
                 add(byteValue(words[0], place), place);
                 return;
             }
-            fail(place, "unknown code {" + inside + "}");
+            fail(place, "unknown code {" + content::visible(inside) + "}");
         }
         const int given = static_cast<int>(words.size()) - 1;
         if (given != it->second.parameters) {
@@ -123,7 +132,7 @@ ScrollTextSource parseScrollText(const std::string& text, const std::string& sou
 }
 
 ScrollTextSource readScrollText(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = content::readFileBytes(path);
+    const std::vector<uint8_t> bytes = content::readFileBytes(path, kScrollTextFile);
     return parseScrollText(std::string(bytes.begin(), bytes.end()), path.string());
 }
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "content/describe.h"
 #include "content/file_bytes.h"
 #include "content/input_error.h"
 
@@ -20,6 +21,7 @@ using scroller::layout::ExitEffect;
 using scroller::layout::PreEffect;
 
 constexpr int kExitMessageLineBreaks = 23;
+constexpr content::FileLimit kSettingsFile{size_t{1} << 20, "a settings file"};
 constexpr const char* kExitMessageEnd = "$$$$";
 
 std::string trim(const std::string& text) {
@@ -54,7 +56,7 @@ std::string withoutComment(const std::string& line) {
 class LineParser {
   public:
     LineParser(const std::string& source, int line, const std::string& key)
-        : place_(source + ":" + std::to_string(line) + ": " + key + ": ") {}
+        : place_(source + ":" + std::to_string(line) + ": " + content::visible(key) + ": ") {}
 
     [[noreturn]] void fail(const std::string& message) const {
         throw content::InputError(place_ + message);
@@ -68,10 +70,11 @@ class LineParser {
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
         if (error != std::errc() || stop != end || begin == end) {
-            fail("'" + text + "' is not a number");
+            fail("'" + content::visible(text) + "' is not a number");
         }
         if (value < low || value > high) {
-            fail(text + " is out of range " + std::to_string(low) + " to " + std::to_string(high));
+            fail(content::visible(text) + " is out of range " + std::to_string(low) + " to " +
+                 std::to_string(high));
         }
         return value;
     }
@@ -127,7 +130,7 @@ class LineParser {
                         i += 2;
                         break;
                     default:
-                        fail(std::string("unknown escape \\") + text[i]);
+                        fail("unknown escape \\" + content::visible(text.substr(i, 1)));
                 }
             }
             ++i;
@@ -150,7 +153,8 @@ uint8_t effect(const LineParser& parser, const std::string& value,
     }
     std::string known;
     for (const auto& [name, ignored] : names) known += (known.empty() ? "" : ", ") + name;
-    parser.fail("unknown effect '" + value + "' (one of " + known + ", or a number)");
+    parser.fail("unknown effect '" + content::visible(value) + "' (one of " + known +
+                ", or a number)");
 }
 
 TileOrder tileOrder(const LineParser& parser, const std::string& value) {
@@ -246,16 +250,18 @@ std::array<uint16_t, config::kMaxRows> bandRowOffsets() {
     return rows;
 }
 
+int bandTopAt(const Band& b, int column) {
+    if (b.shape != Band::Shape::Wave) return b.topPx;
+    return b.topPx +
+           static_cast<int>(std::lround(
+               b.amplitudePx * std::sin(2.0 * std::numbers::pi * column / b.wavelengthPx)));
+}
+
 std::vector<uint16_t> columnOffsetsOf(const Band& b) {
     std::vector<uint16_t> columns;
     for (int c = 0; c < b.widthPx; ++c) {
-        int y = b.topPx;
-        if (b.shape == Band::Shape::Wave) {
-            y += static_cast<int>(
-                std::lround(b.amplitudePx * std::sin(2.0 * std::numbers::pi * c / b.wavelengthPx)));
-        }
-        columns.push_back(
-            static_cast<uint16_t>(y * scroller::layout::kScreenWidthPx + b.leftPx + c));
+        columns.push_back(static_cast<uint16_t>(bandTopAt(b, c) * scroller::layout::kScreenWidthPx +
+                                                b.leftPx + c));
     }
     return columns;
 }
@@ -356,7 +362,7 @@ Settings parseSettings(const std::string& text, const std::string& source,
 }
 
 Settings readSettings(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = content::readFileBytes(path);
+    const std::vector<uint8_t> bytes = content::readFileBytes(path, kSettingsFile);
     return parseSettings(std::string(bytes.begin(), bytes.end()), path.string(),
                          path.parent_path());
 }

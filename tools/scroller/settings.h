@@ -66,4 +66,8 @@ std::optional<TileOrder> namedTileOrder(const std::string& name);
 std::array<uint16_t, scroller::layout::config::kMaxRows> bandRowOffsets();
 std::vector<uint16_t> columnOffsetsOf(const Band& band);
 
+// The screen row of the band's top at column c (0 = the band's first column); below 0 when a
+// wave rises above the screen.
+int bandTopAt(const Band& band, int column);
+
 }  // namespace scroller_tool

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "content/file_bytes.h"
+#include "content/describe.h"
 #include "content/input_error.h"
 #include "content/tool_main.h"
 #include "selfview/container_file.h"
@@ -19,10 +19,6 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: selfview-picture --picture FILE.png --out CONTAINER.bin [--uncompressed] "
     "[--stream-offset N]";
-
-// A PNG starts with its 8-byte signature and then the IHDR chunk: length, type, width,
-// height, and the bit depth at byte 24. The PNG reader has already insisted on that order.
-constexpr size_t kPngBitDepthOffset = 24;
 
 constexpr int kWordLimit = std::numeric_limits<int16_t>::max();
 constexpr size_t kPaletteEntries = selfview::kPaletteBytes / 3;
@@ -113,16 +109,17 @@ uint16_t parseStreamOffset(std::string_view text) {
         std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (digits.empty() || end != digits.data() + digits.size() ||
         (error != std::errc() && error != std::errc::result_out_of_range)) {
-        throw content::UsageError("--stream-offset " + std::string(text) +
+        throw content::UsageError("--stream-offset " + content::visible(text) +
                                   " is not a number (decimal, 0x1DDE or 1DDEh)");
     }
     if (error == std::errc::result_out_of_range || value > kHighestStreamOffset) {
         throw content::UsageError(
-            "--stream-offset " + std::string(text) + " lies past " + hexWord(kHighestStreamOffset) +
+            "--stream-offset " + content::visible(text) + " lies past " +
+            hexWord(kHighestStreamOffset) +
             ": the viewer takes the stream's offset, rounded up to 16, as a signed word");
     }
     if (value < kLowestStreamOffset) {
-        throw content::UsageError("--stream-offset " + std::string(text) + " lies below " +
+        throw content::UsageError("--stream-offset " + content::visible(text) + " lies below " +
                                   hexWord(kLowestStreamOffset) +
                                   ": the stream must not overlap the header and the palette");
     }
@@ -132,8 +129,8 @@ uint16_t parseStreamOffset(std::string_view text) {
 }  // namespace
 
 SourcePicture readPicture(const std::filesystem::path& path) {
-    SourcePicture picture{content::readIndexedPng(path), 0};
-    picture.bitDepth = content::readFileBytes(path).at(kPngBitDepthOffset);
+    SourcePicture picture{content::readIndexedPng(path, kPictureLimit), 0};
+    picture.bitDepth = picture.image.bitDepth;
     return picture;
 }
 

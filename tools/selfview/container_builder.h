@@ -36,7 +36,12 @@ struct SourcePicture {
     int bitDepth = 8;
 };
 
-// Reads an indexed PNG (refusals as content::readIndexedPng) and its bit depth.
+// What selfview-picture reads: the largest picture any of the screens shows whole.
+inline constexpr content::PictureLimit kPictureLimit{
+    720, 480, "a monochrome picture must fit 720x348 or 640x480, any other 640x480"};
+
+// Reads an indexed PNG (refusals as content::readIndexedPng, with kPictureLimit) and its bit
+// depth.
 SourcePicture readPicture(const std::filesystem::path& path);
 
 struct ContainerOptions {

@@ -27,8 +27,8 @@ constexpr const char* kReservedRoles[] = {
 PictureBlocks buildPictureBlocks(const content::IndexedImage& image, const std::string& source) {
     if (image.width != kPictureWidthPx || image.height != kPictureHeightPx) {
         throw content::InputError(source + ": picture is " + std::to_string(image.width) + "x" +
-                                  std::to_string(image.height) +
-                                  " pixels; it must be exactly 320x200");
+                                  std::to_string(image.height) + " pixels; " +
+                                  std::string(kPictureLimit.rule));
     }
     if (image.palette.size() > kPaletteBytes / 3) {
         throw content::InputError(source + ": palette has " + std::to_string(image.palette.size()) +
@@ -56,6 +56,19 @@ PictureBlocks buildPictureBlocks(const content::IndexedImage& image, const std::
                                       colourText(found) + " in 6-bit DAC values; it is " +
                                       kReservedRoles[entry] + " and must be " +
                                       colourText(kReservedColours[entry]));
+        }
+    }
+    // A star moving on draws index 0 where it was, whatever the pixel held before it came.
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t index = image.at(x, y);
+            if (index == kBackgroundIndex || index >= kReservedColours.size()) continue;
+            throw content::InputError(
+                source + ": pixel at row " + std::to_string(y + 1) + ", column " +
+                std::to_string(x + 1) + " uses index " + std::to_string(index) + ", " +
+                kReservedRoles[index] +
+                "; a star passing over a pixel of index 1 to 3 erases it for good, so the "
+                "picture may use only index 0 and 4 to 255");
         }
     }
     blocks.picture = image.pixels;

@@ -39,9 +39,14 @@ struct PictureBlocks {
     std::vector<uint8_t> palette;  // 768 bytes, entries past the PNG's palette black
 };
 
+// What starshow-blocks reads of the picture: exactly mode 13h's 320x200.
+inline constexpr content::PictureLimit kPictureLimit{kPictureWidthPx, kPictureHeightPx,
+                                                     "it must be exactly 320x200"};
+
 // Refuses, naming source, a picture that is not 320x200, a palette of more than 256 entries or
-// fewer than 4, and a palette whose entries 0 to 3 are not the black background and the three
-// star colours (compared in the DAC's 6 bits).
+// fewer than 4, a palette whose entries 0 to 3 are not the black background and the three
+// star colours (compared in the DAC's 6 bits), and a pixel of index 1 to 3, which a passing
+// star would erase for good (naming the first such pixel).
 PictureBlocks buildPictureBlocks(const content::IndexedImage& image, const std::string& source);
 
 // Refuses, naming source and the first offending cell, a screen that writes anything on rows

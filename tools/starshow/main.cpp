@@ -3,7 +3,8 @@
 //   starshow-blocks --picture PNG --prompt SCREEN --closing SCREEN --out-dir DIR
 //
 // writes DIR/picture.bin, DIR/picturePalette.bin, DIR/promptScreen.bin and
-// DIR/closingScreen.bin, or nothing at all if any input is refused.
+// DIR/closingScreen.bin together, or leaves DIR as it was if any input is refused or any file
+// cannot be written.
 
 #include <filesystem>
 #include <string_view>
@@ -22,17 +23,17 @@ int main(int argc, char** argv) {
     return content::runTool("starshow-blocks", [&] {
         const auto [picturePng, promptFile, closingFile, out] = content::parseNamedOptions(
             argc, argv, {"--picture", "--prompt", "--closing", "--out-dir"}, kUsage);
-        const auto picture =
-            starshow_tool::buildPictureBlocks(content::readIndexedPng(picturePng), picturePng);
+        const auto picture = starshow_tool::buildPictureBlocks(
+            content::readIndexedPng(picturePng, starshow_tool::kPictureLimit), picturePng);
         const auto prompt =
             starshow_tool::buildPromptScreen(content::readTextScreenFile(promptFile), promptFile);
         const auto closing = starshow_tool::buildClosingScreen(
             content::readTextScreenFile(closingFile), closingFile);
         const std::filesystem::path outDir = out;
         std::filesystem::create_directories(outDir);
-        content::writeFileAtomically(outDir / "picture.bin", picture.picture);
-        content::writeFileAtomically(outDir / "picturePalette.bin", picture.palette);
-        content::writeFileAtomically(outDir / "promptScreen.bin", prompt);
-        content::writeFileAtomically(outDir / "closingScreen.bin", closing);
+        content::writeFilesAtomically({{outDir / "picture.bin", picture.picture},
+                                       {outDir / "picturePalette.bin", picture.palette},
+                                       {outDir / "promptScreen.bin", prompt},
+                                       {outDir / "closingScreen.bin", closing}});
     });
 }
