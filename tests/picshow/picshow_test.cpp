@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "dos/dos.h"
 #include "support.h"
@@ -81,6 +82,43 @@ TEST(Picshow, ShowsPaletteThenPictureThenWaitsForTheKey) {
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), data.picture.begin() + 768));
 }
 
+// Samples the screen every 0.5 ms and counts, at each sample, the retraces ended since the
+// palette call returned: the picture must appear right after the third and not before.
+TEST(Picshow, PictureAppearsAfterExactlyThreeRetracesFollowingThePalette) {
+    const TestBlocks data;
+    pc::Machine m;
+    std::optional<uint64_t> framesAtPalette;
+    const pc::FarPtr bios = m.vector(0x10);
+    m.setVector(0x10, m.dos().installCode([&](pc::Regs& r) {
+        const bool palette = r.ax == 0x1012;
+        m.callFar(bios, r);
+        if (palette) framesAtPalette = m.framesCompleted();
+    }));
+    struct Sample {
+        uint64_t retracesSincePalette;
+        bool pictureShown;
+    };
+    std::vector<Sample> samples;
+    for (pc::Nanos t = kNsPerMs / 2; t < 120 * kNsPerMs; t += kNsPerMs / 2) {
+        m.events().schedule(t, [&] {
+            if (!framesAtPalette) return;
+            samples.push_back({m.framesCompleted() - *framesAtPalette,
+                               m.display().peekMemory(0xA0000 + 64000 - 1) != 0});
+        });
+    }
+    keyAt(m, kNsPerSecond);
+    runPicshow(m, data.blocks());
+    ASSERT_TRUE(framesAtPalette.has_value());
+    int before = 0, after = 0;
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.retracesSincePalette);
+        EXPECT_EQ(s.pictureShown, s.retracesSincePalette >= 3);
+        (s.retracesSincePalette >= 3 ? after : before) += 1;
+    }
+    EXPECT_GT(before, 50);  // three frames of about 14.3 ms each were sampled
+    EXPECT_GT(after, 50);
+}
+
 TEST(Picshow, WipesFromTheBottomWithTwoHundredWaits) {
     const TestBlocks data;
     pc::Machine m;
@@ -118,6 +156,57 @@ TEST(Picshow, KeysBeforeThePictureStayQueuedAndLaterKeysStayInTheBuffer) {
     EXPECT_LT(o.endTime, 1850 * kNsPerMs);
     EXPECT_EQ(pc::test::bufferedKeys(m), 2);
     EXPECT_EQ(pc::test::call(m, 0x16, 0x0000).ax, 0x011B);
+}
+
+// The key is read with the plain service (int 16h AH=00h), which drops keystrokes only the
+// enhanced keyboard has: they must not start the wipe.
+TEST(Picshow, ReadsTheKeyAsThePlainKeyboardServiceDoes) {
+    struct Case {
+        const char* name;
+        pc::ScanKey key;
+        bool startsTheWipe;
+    };
+    const Case cases[] = {
+        {"F11", pc::ScanKey{0x57}, false},
+        {"F12", pc::ScanKey{0x58}, false},
+        {"grey Up", pc::ScanKey{0x48, true}, true},
+        {"F1", pc::ScanKey{0x3B}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestBlocks data;
+        pc::Machine m;
+        std::vector<uint8_t> atOneSecond;
+        keyAt(m, 300 * kNsPerMs, c.key);
+        m.events().schedule(kNsPerSecond, [&] { atOneSecond = vram(m); });
+        keyAt(m, 2 * kNsPerSecond);  // a Space, for the cases where the first key is dropped
+        const Outcome o = runPicshow(m, data.blocks());
+        ASSERT_EQ(atOneSecond.size(), 64000u);
+        const bool wiping = atOneSecond[199 * 320] == 0;
+        EXPECT_EQ(wiping, c.startsTheWipe);
+        const pc::Nanos wipeStart = c.startsTheWipe ? 300 * kNsPerMs : 2 * kNsPerSecond;
+        EXPECT_GE(o.endTime - wipeStart, 1600 * kNsPerMs);
+        EXPECT_LE(o.endTime - wipeStart, 1800 * kNsPerMs);
+        // A key taken as the picture's key leaves the Space behind; a dropped one does not.
+        EXPECT_EQ(pc::test::bufferedKeys(m), c.startsTheWipe ? 1 : 0);
+    }
+}
+
+// The cursor the CRT controller shows, not only the one the BIOS data area records.
+TEST(Picshow, TheVisibleCursorEndsOnRow22Column1) {
+    const TestBlocks data;
+    pc::Machine m;
+    keyAt(m, 0);
+    runPicshow(m, data.blocks());
+    const std::optional<pc::TextSnapshot> text = m.display().textSnapshot();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->cursorRow, 22);
+    EXPECT_EQ(text->cursorColumn, 1);
+    m.out8(0x3D4, 0x0E);
+    const int high = m.in8(0x3D5);
+    m.out8(0x3D4, 0x0F);
+    const int low = m.in8(0x3D5);
+    EXPECT_EQ((high << 8) | low, 22 * 80 + 1);
 }
 
 TEST(Picshow, LeavesTheTextScreenCursorAndExitCode) {

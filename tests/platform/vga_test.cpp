@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "host/frame.h"
 #include "support.h"
 #include "video/vga_registers.h"
@@ -150,6 +154,93 @@ TEST(VgaDac, BiosBlockWriteAndReadThroughMemory) {
     EXPECT_EQ(one.cl(), 0x05);
     call(m, 0x10, Regs{.ax = 0x1017, .bx = 10, .cx = 2, .dx = 0x100, .es = 0x2000});
     for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(m.memory().read8(table + 0x100 + i), i);
+}
+
+// Mode 13h's default colours, written out from the rules of the real card: the 16 CGA
+// colours, a grey ramp, then three brightness groups of three saturation steps of 24 hues
+// each, and black at the end.
+std::array<std::array<uint8_t, 3>, 256> expectedMode13Dac() {
+    std::array<std::array<uint8_t, 3>, 256> dac{};
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t bright = (i & 8) ? 0x15 : 0x00;
+        const auto component = [&](int bit) {
+            return static_cast<uint8_t>(((i & bit) ? 0x2A : 0x00) + bright);
+        };
+        dac[i] = {component(4), component(2), component(1)};
+    }
+    dac[6] = {0x2A, 0x15, 0x00};  // brown, not dark yellow
+    const uint8_t greys[16] = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
+                               0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
+    for (int i = 0; i < 16; ++i) dac[16 + i] = {greys[i], greys[i], greys[i]};
+    // The five levels a component takes around the hue circle, lowest to highest, for each
+    // brightness (3Fh, 1Ch, 10h) and saturation (full, half, low).
+    const uint8_t levels[3][3][5] = {
+        {{0x00, 0x10, 0x1F, 0x2F, 0x3F},
+         {0x1F, 0x27, 0x2F, 0x37, 0x3F},
+         {0x2D, 0x31, 0x36, 0x3A, 0x3F}},
+        {{0x00, 0x07, 0x0E, 0x15, 0x1C},
+         {0x0E, 0x11, 0x15, 0x18, 0x1C},
+         {0x14, 0x16, 0x18, 0x1A, 0x1C}},
+        {{0x00, 0x04, 0x08, 0x0C, 0x10},
+         {0x08, 0x0A, 0x0C, 0x0E, 0x10},
+         {0x0B, 0x0C, 0x0D, 0x0F, 0x10}},
+    };
+    // Around the circle from blue: red rises to magenta, blue falls to red, green rises to
+    // yellow, red falls to green, blue rises to cyan, green falls back towards blue.
+    for (int group = 0; group < 3; ++group) {
+        for (int step = 0; step < 3; ++step) {
+            const uint8_t* l = levels[group][step];
+            for (int hue = 0; hue < 24; ++hue) {
+                const int phase = hue / 4, k = hue % 4;
+                int r = 0, g = 0, b = 0;
+                switch (phase) {
+                    case 0:
+                        r = k, g = 0, b = 4;
+                        break;
+                    case 1:
+                        r = 4, g = 0, b = 4 - k;
+                        break;
+                    case 2:
+                        r = 4, g = k, b = 0;
+                        break;
+                    case 3:
+                        r = 4 - k, g = 4, b = 0;
+                        break;
+                    case 4:
+                        r = 0, g = 4, b = k;
+                        break;
+                    default:
+                        r = 0, g = 4 - k, b = 4;
+                        break;
+                }
+                dac[32 + group * 72 + step * 24 + hue] = {l[r], l[g], l[b]};
+            }
+        }
+    }
+    for (int i = 248; i < 256; ++i) dac[i] = {0, 0, 0};
+    return dac;
+}
+
+TEST(VgaDac, Mode13DefaultPaletteHasEveryStandardColour) {
+    const auto expected = expectedMode13Dac();
+    // A few entries as a person reads them off the real card.
+    EXPECT_EQ(expected[6], (std::array<uint8_t, 3>{0x2A, 0x15, 0x00}));
+    EXPECT_EQ(expected[15], (std::array<uint8_t, 3>{0x3F, 0x3F, 0x3F}));
+    EXPECT_EQ(expected[40], (std::array<uint8_t, 3>{0x3F, 0x00, 0x00}));   // bright red
+    EXPECT_EQ(expected[200], (std::array<uint8_t, 3>{0x08, 0x08, 0x10}));  // dim pale blue
+    Machine m;
+    setMode(m, 0x03);  // something else first, so the mode set must load all of it
+    setMode(m, 0x13);
+    const auto dac = m.display().dacSnapshot();
+    for (int i = 0; i < 256; ++i) {
+        const std::array<uint8_t, 3> seen = {dac[i * 3], dac[i * 3 + 1], dac[i * 3 + 2]};
+        EXPECT_EQ(seen, expected[i]) << "entry " << i;
+    }
+    // The same colours come back through the BIOS.
+    const Regs r = call(m, 0x10, Regs{.ax = 0x1015, .bx = 200});
+    EXPECT_EQ(r.dh(), 0x08);
+    EXPECT_EQ(r.ch(), 0x08);
+    EXPECT_EQ(r.cl(), 0x10);
 }
 
 // Polls the status port as programs do and reports when each wait returned.
@@ -339,6 +430,55 @@ TEST(VgaText, NinthColumnBlinkAndCursor) {
     while (m.framesCompleted() < second + 8) m.idle();
     m.display().render(f);
     EXPECT_NE(f.at(3, 13), underline);
+}
+
+// Which scan lines of its cell the cursor lights, over both halves of its blink, for shapes
+// set through int 10h AH=01h. Shapes within 0-7 are moved to the 16-line cell the way the
+// BIOS emulates a CGA cursor: lines 4 and up move down by 7.
+TEST(VgaText, CursorLightsExactlyTheLinesOfItsShape) {
+    struct Case {
+        uint16_t shape;
+        std::vector<int> lines;
+    };
+    const Case cases[] = {
+        {0x0607, {13, 14}},                                            // the mode set's underline
+        {0x0E0F, {14, 15}},                                            // past 7: taken as it is
+        {0x0007, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},  // a full block
+        {0x0003, {0, 1, 2, 3}},                                        // the upper half stays
+        {0x0405, {11, 12}},
+        {0x0000, {0}},
+        {0x0F0F, {15}},
+        {0x080C, {8, 9, 10, 11, 12}},
+        {0x0E00, {}},  // start below end: no cursor at all
+        {0x0700, {}},
+        {0x2607, {}},  // the disable bit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.shape);
+        Machine m;
+        setMode(m, 0x03);
+        call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0305});  // row 3, column 5
+        call(m, 0x10, Regs{.ax = 0x0100, .cx = c.shape});
+        std::vector<int> lit;
+        for (int half = 0; half < 2; ++half) {
+            const uint64_t from = m.framesCompleted();
+            while (m.framesCompleted() < from + 8) m.idle();
+            Frame f;
+            m.display().render(f);
+            ASSERT_EQ(f.width, 720);
+            for (int line = 0; line < 16; ++line) {
+                const int y = 3 * 16 + line;
+                const Rgb first = f.at(5 * 9, y);
+                for (int d = 0; d < 9; ++d) ASSERT_EQ(f.at(5 * 9 + d, y), first) << line;
+                // Every other cell holds a blank on black.
+                EXPECT_EQ(f.at(4 * 9, y), (Rgb{0, 0, 0}));
+                if (first != Rgb{0, 0, 0} && std::find(lit.begin(), lit.end(), line) == lit.end())
+                    lit.push_back(line);
+            }
+        }
+        std::sort(lit.begin(), lit.end());
+        EXPECT_EQ(lit, c.lines);
+    }
 }
 
 }  // namespace
