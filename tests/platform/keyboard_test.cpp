@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "devices/pic.h"
@@ -53,6 +55,42 @@ TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
             if (expected >= 0) {
                 EXPECT_EQ(call(m, 0x16, enhanced ? 0x1000 : 0x0000).ax, expected);
             }
+        }
+    }
+}
+
+// Esc and the keypad's minus and plus in each shift state, as a PC BIOS gives them to the
+// enhanced service.
+TEST(KeyboardBios, EscAndKeypadSignsInEveryShiftState) {
+    struct Case {
+        ScanKey key;
+        uint16_t normal, shift, ctrl, alt;
+    };
+    const Case cases[] = {
+        {{0x01}, 0x011B, 0x011B, 0x011B, 0x01F0},  // Esc
+        {{0x4A}, 0x4A2D, 0x4A2D, 0x8E00, 0x4AF0},  // keypad minus
+        {{0x4E}, 0x4E2B, 0x4E2B, 0x9000, 0x4EF0},  // keypad plus
+    };
+    constexpr ScanKey kLeftAlt{0x38};
+    for (const Case& c : cases) {
+        const std::pair<std::optional<ScanKey>, uint16_t> states[] = {
+            {std::nullopt, c.normal},
+            {test::kLeftShift, c.shift},
+            {test::kLeftCtrl, c.ctrl},
+            {kLeftAlt, c.alt},
+        };
+        for (const auto& [held, expected] : states) {
+            Machine m;
+            m.setDeadline(kNsPerSecond);
+            if (held) m.keyboard().keyDown(*held);
+            tap(m, c.key);
+            SCOPED_TRACE(::testing::Message() << std::hex << int(c.key.code) << " with "
+                                              << (held ? int(held->code) : 0));
+            const Regs peek = call(m, 0x16, 0x1100);
+            EXPECT_FALSE(peek.zero);
+            EXPECT_EQ(peek.ax, expected);
+            EXPECT_EQ(call(m, 0x16, 0x1000).ax, expected);
+            EXPECT_EQ(test::bufferedKeys(m), 0);
         }
     }
 }
@@ -114,6 +152,28 @@ TEST(KeyboardBios, CtrlBreakEmptiesBufferStoresZeroAndCallsBreakHook) {
     EXPECT_EQ(call(m, 0x16, 0x0000).ax, 0x0000);
 }
 
+// The 0000h keystroke Ctrl+Break leaves is a keystroke for every service that peeks.
+TEST(KeyboardBios, PeekReportsTheCtrlBreakKeystroke) {
+    for (uint16_t peekAx : {0x0100, 0x1100}) {
+        Machine m;
+        m.setDeadline(kNsPerSecond);
+        tap(m, test::kA);
+        m.keyboard().keyDown(test::kLeftCtrl);
+        tap(m, test::kBreak);
+        m.keyboard().keyUp(test::kLeftCtrl);
+        m.elapse(kNsPerMs);
+        SCOPED_TRACE(peekAx);
+        Regs peek = call(m, 0x16, peekAx);
+        EXPECT_FALSE(peek.zero);       // a key is waiting...
+        EXPECT_EQ(peek.ax, 0x0000);    // ...and it is the 0000h keystroke
+        peek = call(m, 0x16, peekAx);  // peeking again leaves it there
+        EXPECT_FALSE(peek.zero);
+        EXPECT_EQ(test::bufferedKeys(m), 1);
+        EXPECT_EQ(call(m, 0x16, static_cast<uint16_t>(peekAx - 0x0100)).ax, 0x0000);
+        EXPECT_TRUE(call(m, 0x16, peekAx).zero);
+    }
+}
+
 TEST(KeyboardBios, PauseHoldsUntilTheNextKeyWhichIsSwallowed) {
     Machine m;
     bool pausedMidway = false;
@@ -130,6 +190,71 @@ TEST(KeyboardBios, PauseHoldsUntilTheNextKeyWhichIsSwallowed) {
     EXPECT_GE(m.now(), 500 * kNsPerMs);
     EXPECT_FALSE(bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused);
     EXPECT_EQ(test::bufferedKeys(m), 0);
+}
+
+// Only a make code ends the pause: a key's release, even of a key held from before the
+// pause, leaves it paused.
+TEST(KeyboardBios, PauseEndsAtAKeyPressNotAtARelease) {
+    struct Change {
+        Nanos at;
+        ScanKey key;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ScanKey> heldBefore;
+        std::vector<Change> changes;
+        Nanos endsAt;   // the press that ends the pause
+        int keysAfter;  // keystrokes in the buffer once the changes are done
+    };
+    const Nanos ms = kNsPerMs;
+    const Case cases[] = {
+        {"pressed, released later",
+         {},
+         {{300 * ms, test::kSpace, true}, {600 * ms, test::kSpace, false}},
+         300 * ms,
+         0},
+        {"a held key released, then another pressed",
+         {test::kA},
+         {{200 * ms, test::kA, false},
+          {300 * ms, test::kSpace, true},
+          {400 * ms, test::kSpace, false}},
+         300 * ms,
+         1},
+        {"released and pressed again",
+         {test::kA},
+         {{150 * ms, test::kA, false}, {350 * ms, test::kA, true}, {360 * ms, test::kA, false}},
+         350 * ms,
+         1},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(5 * kNsPerSecond);
+        for (ScanKey k : c.heldBefore) m.keyboard().keyDown(k);
+        m.elapse(kNsPerMs);
+        for (const Change& ch : c.changes) {
+            m.events().schedule(ch.at, [&m, ch] {
+                if (ch.down) {
+                    m.keyboard().keyDown(ch.key);
+                } else {
+                    m.keyboard().keyUp(ch.key);
+                }
+            });
+        }
+        bool pausedJustBefore = false;
+        m.events().schedule(c.endsAt - 10 * ms, [&] {
+            pausedJustBefore = test::bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused;
+        });
+        m.keyboard().keyDown(ScanKey{0x45, false, true});
+        m.elapse(kNsPerMs);  // returns once the pause is over
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pausedJustBefore);
+        EXPECT_GE(m.now(), c.endsAt);
+        EXPECT_LT(m.now(), c.endsAt + 5 * ms);
+        EXPECT_FALSE(test::bdaByte(m, bda::kKeyboardFlags2) & bda::kPaused);
+        m.elapse(c.changes.back().at + 10 * ms - m.now());
+        EXPECT_EQ(test::bufferedKeys(m), c.keysAfter);
+    }
 }
 
 TEST(KeyboardBios, PauseKeepsTrackOfShiftCtrlAndAlt) {
@@ -203,6 +328,44 @@ TEST(KeyboardBios, HeldKeyRepeatsAfterTheTypematicDelay) {
     m.elapse(kNsPerMs);
     // The press, then repeats at 500 ms and every 91.7 ms after it: 500, 592, ..., 959.
     EXPECT_EQ(test::bufferedKeys(m), 1 + 6);
+}
+
+// A held key's make code arrives when it goes down, again after about 500 ms, then about
+// 10.9 times a second.
+TEST(Keyboard, TypematicDelayAndRateOfAHeldKey) {
+    struct Case {
+        ScanKey key;
+        Nanos pressAt;
+    };
+    const Case cases[] = {{test::kA, 0}, {ScanKey{0x48, true}, 37 * kNsPerMs}};
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(10 * kNsPerSecond);
+        std::vector<Nanos> makes;
+        m.setVector(0x09, m.dos().installCode([&](Regs&) {
+            if (m.in8(Keyboard::kDataPort) == c.key.code) makes.push_back(m.now());
+            m.out8(Pic::kCommandPort, Pic::kNonSpecificEoi);
+        }));
+        m.elapse(c.pressAt);
+        const Nanos pressed = m.now();
+        m.keyboard().keyDown(c.key);
+        m.elapse(kNsPerUs);  // the make code comes in at once
+        m.elapse(3 * kNsPerSecond - kNsPerUs);
+        m.keyboard().keyUp(c.key);
+        m.elapse(kNsPerMs);
+        SCOPED_TRACE(int(c.key.code));
+        // The press, a repeat at 500 ms, then one every 1 s / 10.9 = 91.74 ms up to 3 s.
+        const Nanos period = kNsPerSecond * 10 / 109;
+        const size_t expected = 2 + static_cast<size_t>((2500 * kNsPerMs) / period);
+        ASSERT_EQ(makes.size(), expected);
+        EXPECT_LT(makes[0] - pressed, 100 * kNsPerUs);
+        EXPECT_NEAR(static_cast<double>(makes[1] - pressed), 500.0 * kNsPerMs, 0.2 * kNsPerMs);
+        for (size_t i = 2; i < makes.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(makes[i] - makes[i - 1]), static_cast<double>(period),
+                        0.1 * kNsPerMs)
+                << i;
+        }
+    }
 }
 
 TEST(Keyboard, OnlyTheLastKeyPressedRepeats) {

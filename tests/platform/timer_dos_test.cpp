@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dos/dos.h"
@@ -20,6 +21,35 @@ TEST(Timer, TickCountFollowsThePitAndCallsTheHook) {
     const Regs r = call(m, 0x1A, 0x0000);
     EXPECT_EQ((uint32_t{r.cx} << 16) | r.dx, 182u);
     EXPECT_EQ(hookCalls, 182);
+}
+
+// The tick hook runs inside the timer interrupt, before its end of interrupt: while it runs
+// the controller still has IRQ 0 in service, so nothing of lower priority (the keyboard)
+// can come in, even with interrupts enabled.
+TEST(Timer, TickHookRunsBeforeTheEndOfInterrupt) {
+    Machine m;
+    m.setDeadline(5 * kNsPerSecond);
+    std::vector<uint8_t> inServiceInHook;
+    std::vector<int> keysInHook;
+    m.setVector(0x1C, m.dos().installCode([&](Regs&) {
+        m.out8(0x20, 0x0B);  // OCW3: read the in-service register
+        inServiceInHook.push_back(m.in8(0x20));
+        m.out8(0x20, 0x0A);  // back to the request register
+        m.sti();
+        if (inServiceInHook.size() == 2) {
+            m.keyboard().keyDown(test::kA);
+            m.keyboard().keyUp(test::kA);
+        }
+        m.elapse(100 * kNsPerUs);
+        keysInHook.push_back(test::bufferedKeys(m));
+    }));
+    m.elapse(200 * kNsPerMs);
+    ASSERT_EQ(inServiceInHook.size(), 3u);
+    for (uint8_t isr : inServiceInHook) EXPECT_EQ(isr, 0x01);
+    EXPECT_EQ(keysInHook, (std::vector<int>{0, 0, 1}));  // the key waited for the EOI
+    m.out8(0x20, 0x0B);
+    EXPECT_EQ(m.in8(0x20), 0x00);  // and the EOI came once the hook was done
+    m.out8(0x20, 0x0A);
 }
 
 TEST(Timer, TickCountWrapsAtMidnight) {
@@ -191,6 +221,42 @@ TEST(Dos, PrintStringStopsAtDollarAndReturnsIt) {
     EXPECT_EQ(m.memory().read8(0xB8000), 'H');
     EXPECT_EQ(m.memory().read8(0xB8002), 'i');
     EXPECT_EQ(m.memory().read8(0xB8004), ' ');
+}
+
+// DOS output writes characters only: the colours already on the screen stay.
+TEST(Dos, OutputKeepsTheColoursOfTheCellsItWrites) {
+    struct Case {
+        const char* name;
+        std::function<void(Machine&)> print;
+    };
+    const Case cases[] = {
+        {"AH=02h",
+         [](Machine& m) {
+             for (char c : std::string("Hello")) {
+                 call(m, 0x21, Regs{.ax = 0x0200, .dx = static_cast<uint16_t>(c)});
+             }
+         }},
+        {"AH=09h",
+         [](Machine& m) {
+             const FarPtr text = m.dos().load(std::vector<uint8_t>{'H', 'e', 'l', 'l', 'o', '$'});
+             call(m, 0x21, Regs{.ax = 0x0900, .dx = text.offset, .ds = text.segment});
+         }},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.setDeadline(kNsPerSecond);
+        for (uint32_t i = 0; i < 8; ++i) {
+            m.memory().write16(0xB8000 + 2 * i, static_cast<uint16_t>(((0x10 + i) << 8) | '.'));
+        }
+        c.print(m);
+        SCOPED_TRACE(c.name);
+        const std::string expected = "Hello...";
+        for (uint32_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(m.memory().read8(0xB8000 + 2 * i), expected[i]) << i;
+            EXPECT_EQ(m.memory().read8(0xB8000 + 2 * i + 1), 0x10 + i) << i;
+        }
+        EXPECT_EQ(test::bdaByte(m, bda::kCursorPositions), 5);
+    }
 }
 
 TEST(Dos, TerminateUnwindsFromAnyDepthWithItsCode) {

@@ -290,6 +290,42 @@ TEST(VgaTiming, RetraceAndBlankingFollowTheBeam) {
     }
 }
 
+// Input status 1 read at chosen points of the beam in mode 13h: 100 character clocks of 8
+// dots a line, the horizontal blank from character 80 up to 98, 449 lines with the
+// vertical retrace on lines 412 and 413.
+TEST(VgaTiming, StatusBitsChangeOnTheExactCharacterClock) {
+    struct Case {
+        int line, character;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {0, 0, 0},    {10, 79, 0},  {10, 80, 1},  {10, 81, 1},  {10, 97, 1},  {10, 98, 0},
+        {10, 99, 0},  {11, 0, 0},   {200, 79, 0}, {200, 80, 1}, {200, 97, 1}, {200, 98, 0},
+        {399, 79, 0}, {399, 80, 1}, {399, 98, 0}, {400, 0, 1},  {400, 50, 1}, {411, 99, 1},
+        {412, 0, 9},  {412, 50, 9}, {413, 99, 9}, {414, 0, 1},  {448, 99, 1},
+    };
+    Machine m;
+    m.setDeadline(kNsPerSecond);
+    setMode(m, 0x13);
+    const Beam& beam = static_cast<Vga&>(m.display()).beam();
+    ASSERT_EQ(beam.timing().dotClockHz, 25'175'000);
+    const int64_t lineDots = 800;
+    const int64_t frameDots = lineDots * 449;
+    for (const Case& c : cases) {
+        // The case's point in the first frame where it still lies ahead, sampled in the
+        // middle of its character.
+        const int64_t inFrame = c.line * lineDots + c.character * 8 + 4;
+        const int64_t now = mulDivFloor(m.now() - beam.epoch(), 25'175'000, kNsPerSecond);
+        const int64_t frame = (now - inFrame) / frameDots + 1;
+        const Nanos at =
+            beam.epoch() + mulDivCeil(frame * frameDots + inFrame, kNsPerSecond, 25'175'000);
+        ASSERT_GT(at, m.now());
+        m.elapse(at - m.now());
+        EXPECT_EQ(m.in8(vga::kInputStatus1Port) & 0x09, c.status)
+            << "line " << c.line << " character " << c.character;
+    }
+}
+
 TEST(VgaTiming, PollingPredictionMatchesPlainPolling) {
     // The shortcut waitPort takes must land exactly where a plain read loop lands.
     for (uint8_t mask : {1, 8, 9}) {
@@ -358,6 +394,45 @@ TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
         EXPECT_EQ(f.pixels[static_cast<size_t>(c.row) * 320 + 7], c.shows)
             << "start " << c.start << " compare " << c.compare << " row " << c.row;
     }
+}
+
+// A new start address shows from the next vertical retrace on, not from the moment it is
+// written: until the retrace begins every frame still shows the old one.
+TEST(VgaDisplay, StartAddressTakesEffectAtTheStartOfTheVerticalRetrace) {
+    Machine m;
+    m.setDeadline(kNsPerSecond);
+    renderRows(m, 0, 0x3FF);
+    const auto topRow = [&m] {
+        Frame f;
+        m.display().render(f);
+        return f.pixels[7];
+    };
+    ASSERT_EQ(topRow(), 0);
+    // In the displayed lines, well away from the retrace.
+    m.waitPort(vga::kInputStatus1Port, 8, 8);
+    m.waitPort(vga::kInputStatus1Port, 8, 0);
+    m.elapse(2 * kNsPerMs);
+    const auto setStart = [&m](uint16_t start) {
+        crtcWrite(m, 0x0C, static_cast<uint8_t>(start >> 8));
+        crtcWrite(m, 0x0D, static_cast<uint8_t>(start));
+    };
+    setStart(320 * 5 / 4);  // five rows down
+    EXPECT_EQ(topRow(), 0) << "at once";
+    // The vertical blank has begun (line 406), the retrace not yet (line 412).
+    m.waitPort(vga::kInputStatus1Port, 1, 0);
+    m.waitPort(vga::kInputStatus1Port, 9, 1);
+    m.elapse(7 * 31778);
+    ASSERT_EQ(m.in8(vga::kInputStatus1Port) & 9, 1);
+    EXPECT_EQ(topRow(), 0) << "just before the retrace";
+    m.waitPort(vga::kInputStatus1Port, 8, 8);
+    EXPECT_EQ(topRow(), 5) << "as the retrace begins";
+    // Changed again during the retrace: the latch waits for the next one.
+    setStart(320 * 9 / 4);
+    EXPECT_EQ(topRow(), 5) << "during the retrace";
+    m.waitPort(vga::kInputStatus1Port, 8, 0);
+    EXPECT_EQ(topRow(), 5) << "after the retrace";
+    m.waitPort(vga::kInputStatus1Port, 8, 8);
+    EXPECT_EQ(topRow(), 9) << "at the next retrace";
 }
 
 TEST(VgaDisplay, StartAddressPastTheChainedMemoryShowsClearedPlanes) {
