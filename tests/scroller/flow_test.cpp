@@ -1,6 +1,8 @@
 // The program from start to end: which keys end the show, what the keyboard guard keeps from
 // the BIOS, and the screen and message left behind.
 
+#include <algorithm>
+
 #include "bios/bda.h"
 #include "bios/bios.h"
 #include "devices/keyboard.h"
@@ -121,6 +123,127 @@ INSTANTIATE_TEST_SUITE_P(
                     QueuedKeyCase{"DuringTheTiles", "entryEffect = tiles\n", 1.0},
                     QueuedKeyCase{"DuringThePreFade", "preEffect = fade\n", 0.01}),
     CaseName());
+
+// Every key the guard drops is acknowledged to the interrupt controller too: keys the show
+// ignores, however many, never keep a later Esc from ending it.
+class DroppedKeysThenEsc : public testing::TestWithParam<int> {};
+
+TEST_P(DroppedKeysThenEsc, EscStillEndsTheShow) {
+    const int dropped = GetParam();
+    pc::Machine m;
+    scroller::Intro intro(m, builtIn());
+    for (int i = 0; i < dropped; ++i) press(m, 1.0 + 0.05 * i, {0x1E});
+    press(m, 2.0, kEsc);
+    EXPECT_EQ(runProgram(m, intro, 4.0), 0);
+    EXPECT_LT(m.now(), 3 * pc::kNsPerSecond);
+    EXPECT_TRUE(bufferedKeys(m).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Count, DroppedKeysThenEsc, testing::Values(1, 2, 5));
+
+// The show ends on the first waiting key and takes only that one: the others stay queued.
+TEST(Flow, TakesOnlyTheKeyThatEndedTheShow) {
+    pc::Machine m;
+    const TestBlocks data = makeBlocks("", "ABC{RESTART}");
+    scroller::Intro intro(m, data.blocks());
+    for (int i = 0; i < 3; ++i) {
+        m.keyboard().keyDown(kEsc);
+        m.keyboard().keyUp(kEsc);
+        m.elapse(pc::kNsPerMs);
+    }
+    ASSERT_EQ(bufferedKeys(m).size(), 3u);
+    EXPECT_EQ(runProgram(m, intro, 20.0), 0);
+    EXPECT_EQ(bufferedKeys(m), (std::vector<uint16_t>{kEscKeystroke, kEscKeystroke}));
+}
+
+// The guard is in place for the whole entry effect: a key it drops while the picture comes in
+// never reaches the BIOS, and the show runs on until Esc.
+class KeyDuringTheEntryEffect : public testing::TestWithParam<QueuedKeyCase> {};
+
+TEST_P(KeyDuringTheEntryEffect, IsDroppedAndTheShowRunsOn) {
+    const QueuedKeyCase& c = GetParam();
+    pc::Machine m;
+    const TestBlocks data = makeBlocks(c.settings, "ABC{RESTART}");
+    scroller::Intro intro(m, data.blocks());
+    press(m, c.pressAt, {0x1E});
+    press(m, 9.0, kEsc);
+    EXPECT_EQ(runProgram(m, intro, 20.0), 0);
+    EXPECT_GT(m.now(), 9 * pc::kNsPerSecond);
+    EXPECT_TRUE(bufferedKeys(m).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    When, KeyDuringTheEntryEffect,
+    testing::Values(QueuedKeyCase{"DuringTheSlideUp", "entryEffect = slide\n", 1.0},
+                    QueuedKeyCase{"DuringTheTiles", "entryEffect = tiles\n", 1.0},
+                    QueuedKeyCase{"AtTheFirstTile", "entryEffect = tiles\n", 0.02}),
+    CaseName());
+
+using Palette = std::vector<uint8_t>;
+
+Palette dacOf(pc::Machine& m) {
+    const auto d = m.display().dacSnapshot();
+    return Palette(d.begin(), d.end());
+}
+
+// The built-in picture's palette with its colours 10 to 12 copied onto 60 to 62, as the text
+// {COLOUR_COPY 10 13 60} leaves the DAC.
+Palette copiedPalette(const TestBlocks& data) {
+    Palette p(data.picture.begin() + 6, data.picture.begin() + 6 + 768);
+    std::copy(p.begin() + 30, p.begin() + 39, p.begin() + 180);
+    return p;
+}
+
+// The exit fade starts from what the DAC shows when the show ends, not from the picture's
+// palette: every step takes one off every non-zero value of the one before.
+TEST(Flow, ExitFadeStartsFromTheDac) {
+    pc::Machine m;
+    const TestBlocks data = makeBlocks("exitEffect = fade\n", "{COLOUR_COPY 10 13 60}ABC{RESTART}");
+    scroller::Intro intro(m, data.blocks());
+    std::vector<Palette> beforeEachWrite;
+    DacBlockWriteCounter counter(m, [&](int) { beforeEachWrite.push_back(dacOf(m)); });
+    Palette afterTheFade;
+    const pc::FarPtr bios = m.vector(0x10);
+    m.setVector(0x10, m.dos().installCode([&](pc::Regs& r) {
+        if (r.ax == 0x0003) afterTheFade = dacOf(m);
+        m.callFar(bios, r);
+    }));
+    press(m, 1.0, kEsc);
+    ASSERT_EQ(runProgram(m, intro, 5.0), 0);
+    ASSERT_GE(beforeEachWrite.size(), 64u);
+    const Palette showEnd = copiedPalette(data);
+    ASSERT_NE(showEnd, Palette(data.picture.begin() + 6, data.picture.begin() + 6 + 768));
+    std::vector<Palette> steps(beforeEachWrite.end() - 64, beforeEachWrite.end());
+    steps.push_back(afterTheFade);
+    for (int step = 0; step <= 64; ++step) {
+        Palette expected = showEnd;
+        for (uint8_t& v : expected) v = static_cast<uint8_t>(std::max(0, v - step));
+        ASSERT_EQ(steps[step], expected) << "after " << step << " steps";
+    }
+}
+
+// The exit effects that move the picture leave the palette alone: up to the text mode the DAC
+// shows what the show left on it.
+class ExitEffectPalette : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExitEffectPalette, DacKeepsTheShowsColours) {
+    pc::Machine m;
+    const TestBlocks data =
+        makeBlocks("exitEffect = " + GetParam() + "\n", "{COLOUR_COPY 10 13 60}ABC{RESTART}");
+    scroller::Intro intro(m, data.blocks());
+    std::optional<Palette> beforeTextMode;
+    const pc::FarPtr bios = m.vector(0x10);
+    m.setVector(0x10, m.dos().installCode([&](pc::Regs& r) {
+        if (r.ax == 0x0003) beforeTextMode = dacOf(m);
+        m.callFar(bios, r);
+    }));
+    press(m, 1.0, kEsc);
+    ASSERT_EQ(runProgram(m, intro, 15.0), 0);
+    ASSERT_TRUE(beforeTextMode.has_value());
+    EXPECT_EQ(*beforeTextMode, copiedPalette(data));
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ExitEffectPalette, testing::Values("tiles", "slide", "none"));
 
 TEST(Flow, KeysDuringTheExitEffectStayInTheBiosBuffer) {
     pc::Machine m;

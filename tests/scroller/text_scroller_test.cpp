@@ -1,7 +1,9 @@
 // The scroll-text reader and the scroller: where glyphs stand frame by frame, which frames read
 // the text, and what the codes do to the speed.
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "scroller_fixture.h"
 
@@ -206,6 +208,138 @@ TEST(TextScroller, ScrollIsOneOverlappingForwardMoveOfTheWholeBuffer) {
             << "buffer byte " << i;
     }
     EXPECT_EQ(run.config().sinceGlyph(), 14);
+}
+
+// What the codes leave behind after a number of frames: the speed, the range stack and the
+// working palette and the DAC, both against the picture's own palette.
+using Palette = std::vector<uint8_t>;  // 768 bytes
+
+Palette rotatedColours(Palette p, int first, int end, int times) {
+    for (int t = 0; t < times; ++t) {
+        std::rotate(p.begin() + first * 3, p.begin() + first * 3 + 3, p.begin() + end * 3);
+    }
+    return p;
+}
+
+Palette copiedColours(Palette p, int first, int end, int to) {
+    const Palette from = p;
+    for (int i = 0; i < (end - first) * 3; ++i) p.at(to * 3 + i) = from.at(first * 3 + i);
+    return p;
+}
+
+struct CodeCase {
+    const char* name;
+    std::string text;
+    int frames;
+    uint16_t speed;
+    int16_t lastRange;
+    std::function<Palette(const Palette&)> cycle;  // from the source palette
+    std::function<Palette(const Palette&)> dac;
+};
+
+class CodeEffects : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(CodeEffects, LeaveThisSpeedRangeStackAndPalette) {
+    const CodeCase& c = GetParam();
+    ShowRun run("scrollSpeed = 3\n", c.text);
+    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    const Palette source(run.data.picture.begin() + 6, run.data.picture.begin() + 6 + 768);
+    run.frames(c.frames);
+    EXPECT_EQ(run.config().scrollSpeed(), c.speed);
+    EXPECT_EQ(run.config().lastRange(), c.lastRange);
+    Palette cycle(768);
+    for (uint16_t i = 0; i < 768; ++i)
+        cycle[i] = run.m.memory().read8(run.config().cyclePalette(i));
+    EXPECT_EQ(cycle, c.cycle(source));
+    const auto shown = run.m.display().dacSnapshot();
+    EXPECT_EQ(Palette(shown.begin(), shown.end()), c.dac(source));
+}
+
+// Speed 3: the text is read in frames 1, 9 and 17; a range rotates in every frame from the
+// one that opens it up to the one before the frame that closes it, and the DAC shows it as it
+// stood before the last rotation.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CodeEffects,
+    testing::Values(
+        CodeCase{"SlowDown", "{SLOW_DOWN}{SLOW_DOWN}ABCDEF{SPEED_UP}{SPEED_UP}{RESTART}", 1, 1, -1,
+                 [](const Palette& p) { return p; }, [](const Palette& p) { return p; }},
+        CodeCase{"SpeedUp", "{SPEED_UP}{SPEED_UP}ABCDEF{SLOW_DOWN}{SLOW_DOWN}{RESTART}", 1, 5, -1,
+                 [](const Palette& p) { return p; }, [](const Palette& p) { return p; }},
+        CodeCase{"CycleEndRestoresTheColours", "{CYCLE_START 40 45 0}A{CYCLE_END}BCDEF{RESTART}",
+                 12, 3, -1, [](const Palette& p) { return p; }, [](const Palette& p) { return p; }},
+        CodeCase{"CycleFreezeKeepsTheColours", "{CYCLE_START 40 45 0}A{CYCLE_FREEZE}BCDEF{RESTART}",
+                 12, 3, -1, [](const Palette& p) { return rotatedColours(p, 40, 45, 8); },
+                 [](const Palette& p) { return rotatedColours(p, 40, 45, 7); }},
+        CodeCase{
+            "CycleEndClosesOnlyTheNewest",
+            "{CYCLE_START 40 45 0}{CYCLE_START 100 103 0}A{CYCLE_END}BCDEF{CYCLE_END}G{RESTART}", 9,
+            3, 0, [](const Palette& p) { return rotatedColours(p, 40, 45, 9); },
+            [](const Palette& p) { return rotatedColours(p, 40, 45, 8); }},
+        // Operands close together, so that any two of them taken for each other still copy
+        // within the palette, and copy something else.
+        CodeCase{"ColourCopyOverlapping", "{COLOUR_COPY 10 13 12}ABCDEF{RESTART}", 1, 3, -1,
+                 [](const Palette& p) { return copiedColours(p, 10, 13, 12); },
+                 [](const Palette& p) { return copiedColours(p, 10, 13, 12); }},
+        CodeCase{"ColourCopy", "{COLOUR_COPY 10 13 60}ABCDEF{RESTART}", 3, 3, -1,
+                 [](const Palette& p) { return copiedColours(p, 10, 13, 60); },
+                 [](const Palette& p) { return copiedColours(p, 10, 13, 60); }},
+        CodeCase{"ColourCopyDownwards", "{COLOUR_COPY 200 204 7}ABCDEF{RESTART}", 1, 3, -1,
+                 [](const Palette& p) { return copiedColours(p, 200, 204, 7); },
+                 [](const Palette& p) { return copiedColours(p, 200, 204, 7); }},
+        // Delay 2: rotations in frames 1, 4 and 7.
+        CodeCase{"CycleStartDelay", "{CYCLE_START 40 45 2}ABCDEF{CYCLE_END}G{RESTART}", 7, 3, 0,
+                 [](const Palette& p) { return rotatedColours(p, 40, 45, 3); },
+                 [](const Palette& p) { return rotatedColours(p, 40, 45, 2); }},
+        CodeCase{"CycleStartDelayLater", "A{CYCLE_START 40 45 3}BCDEF{CYCLE_END}G{RESTART}", 17, 3,
+                 0, [](const Palette& p) { return rotatedColours(p, 40, 45, 3); },
+                 [](const Palette& p) { return rotatedColours(p, 40, 45, 2); }}),
+    CaseName());
+
+// The row table holds the step from one row's start to the next: the band's rows land where
+// the running sum of the steps puts them, whatever the steps are.
+TEST(TextScroller, RowsStandWhereTheRowStepsAddUpTo) {
+    ShowRun run("band = rect 16 40 200\n", "ABCDEFGHIJ{RESTART}");
+    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    std::vector<uint16_t> steps(24);
+    for (int r = 0; r < 24; ++r) {
+        steps[r] = static_cast<uint16_t>(r == 0 ? 7 : kScreenWidthPx * (1 + r % 3) + r % 5);
+        run.config().setWord(static_cast<uint16_t>(scroller::config::kRowOffsets + 2 * r),
+                             steps[r]);
+    }
+    run.frames(40);
+    int rowStart = 0;
+    for (int row = 0; row < 24; ++row) {
+        rowStart += steps[row];
+        for (int column = 0; column < 200; ++column) {
+            const uint16_t offset = run.config().columnOffset(static_cast<uint16_t>(column));
+            const uint8_t buffered = run.m.memory().read8(
+                run.config().scrollBuffer(static_cast<uint16_t>(row * (200 + 25) + column)));
+            ASSERT_EQ(run.m.display().peekMemory(kVideoLinear + rowStart + offset), buffered)
+                << "row " << row << " column " << column;
+        }
+    }
+}
+
+// The band is drawn once the retrace has begun, never before it: when a retrace ends the band
+// shows the buffer as it stood before the move the next frame has already made.
+TEST(TextScroller, BandIsDrawnAfterTheRetraceBegins) {
+    ShowRun run("scrollSpeed = 3\n", "ABCDEFGHIJ{RESTART}");
+    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    int retraces = 0;
+    int mismatches = 0;
+    FrameProbe probe(run.m, [&] {
+        ++retraces;
+        for (int row = 0; row < 24; ++row) {
+            for (int column = 0; column + 3 < 286; ++column) {
+                const uint8_t buffered = run.m.memory().read8(
+                    run.config().scrollBuffer(static_cast<uint16_t>(row * (286 + 25) + column)));
+                if (bandPixel(run.m, column + 3, row) != buffered) ++mismatches;
+            }
+        }
+    });
+    run.frames(40);
+    EXPECT_GE(retraces, 39);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(TextScroller, WaveBandFollowsItsColumnTable) {
