@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "dos/dos.h"
@@ -165,5 +166,42 @@ TEST(FadeDownToPalette, PausesAfterEachOfItsPasses) {
     // Without a pause only the DAC traffic takes time: one read, 64 block writes.
     EXPECT_LT(withoutPause, starshow_test::ms(64));
 }
+
+// Each entry lands in the table as red, green, blue, whichever component holds which value:
+// a table of cases, each entry's three components set apart by the case's offsets.
+struct ReadDacCase {
+    std::string name;
+    int greenOffset;
+    int blueOffset;
+};
+
+class ReadDacBios : public testing::TestWithParam<ReadDacCase> {};
+
+TEST_P(ReadDacBios, StoresEveryEntryAsRedGreenBlue) {
+    const ReadDacCase& c = GetParam();
+    pc::Machine m;
+    Dac dac;
+    for (size_t entry = 0; entry < 256; ++entry) {
+        dac[entry * 3] = static_cast<uint8_t>(entry % 64);
+        dac[entry * 3 + 1] =
+            static_cast<uint8_t>((entry + static_cast<size_t>(c.greenOffset)) % 64);
+        dac[entry * 3 + 2] = static_cast<uint8_t>((entry + static_cast<size_t>(c.blueOffset)) % 64);
+    }
+    loadDac(m, dac);
+    PaletteFades fades(m);
+    const pc::FarPtr table = m.dos().allocate(768);
+    fades.readDacBios(table);
+    const std::vector<uint8_t> read = m.memory().readBlock(table, 768);
+    ASSERT_EQ(read.size(), 768u);
+    EXPECT_TRUE(std::equal(dac.begin(), dac.end(), read.begin()));
+    for (size_t i = 0; i < 768; ++i) ASSERT_EQ(read[i], dac[i]) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, ReadDacBios,
+                         testing::Values(ReadDacCase{"GreenAndBlueAhead", 21, 42},
+                                         ReadDacCase{"BlueAheadOfGreen", 42, 21},
+                                         ReadDacCase{"GreenEqualsRed", 0, 7},
+                                         ReadDacCase{"BlueEqualsRed", 13, 0}),
+                         starshow_test::CaseName());
 
 }  // namespace

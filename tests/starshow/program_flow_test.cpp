@@ -207,7 +207,7 @@ TEST_F(ProgramTest, EveryRunStartsWithTheSameStars) {
     EXPECT_EQ(first, second);
 }
 
-enum class Phase { StartUpFade, Stars, SlideIn, Shimmer, LastFade };
+enum class Phase { StartUpFade, Stars, FlashOut, AfterFlash, SlideIn, Shimmer, LastFade };
 
 struct BreakCase {
     std::string name;
@@ -237,7 +237,7 @@ TEST_P(BreakKey, EndsTheProgramAtTheNextKeyReadOrPromptWrite) {
     } else {
         starshow_test::ctrlBreakAt(m_, ms(c.breakAfterMs));
     }
-    if (fromPrompt) starshow_test::tapAt(m_, ms(3000), kKey);
+    if (c.phase >= Phase::FlashOut) starshow_test::tapAt(m_, ms(3000), kKey);
 
     EXPECT_EQ(run(), c.exitCode);
     EXPECT_EQ(videoMode(), c.modeLeft);
@@ -263,6 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Its keystroke ends the star loop after one pass; the key read finds the mark.
         BreakCase{"DuringTheStartUpFade", Phase::StartUpFade, 500, 255, 0x13, -1},
         BreakCase{"DuringTheStars", Phase::Stars, 2900, 255, 0x13, -1},
+        // The key at 3 s ends the stars; the mark waits through the flash-out and the pause
+        // and ends the program at the first write of the prompt, its slide-in's first step.
+        BreakCase{"DuringTheFlashOut", Phase::FlashOut, 4000, 255, 0x03, 26},
+        BreakCase{"DuringTheWaitAfterTheFlash", Phase::AfterFlash, 5100, 255, 0x03, 26},
         // The 11th step, at 275 ms, writes the text in columns 12 to 36 (from 1).
         BreakCase{"DuringTheSlideIn", Phase::SlideIn, 262, 255, 0x03, 36},
         BreakCase{"DuringTheShimmer", Phase::Shimmer, 1000, 255, 0x03, 52},
