@@ -28,7 +28,7 @@ constexpr size_t kPaletteBytes = 768;
 constexpr size_t kViewerOffset = 0x0336;  // the viewer's region runs from here to the stream
 constexpr size_t kMinimumContainerBytes = kViewerOffset;
 
-// The header words this build stores in the three fields the viewer never reads.
+// What the picture tool stores in the three header words the viewer never reads.
 constexpr uint16_t kHeaderWord0 = 0xA7CE;
 constexpr uint16_t kHeaderWord1 = 0x0001;
 constexpr uint16_t kHeaderWord2 = 0x0002;

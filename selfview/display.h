@@ -42,7 +42,6 @@ class Display {
     // Sets the display up for the picture, or refuses it (false) before touching the screen.
     bool setUp();
     const ScreenGeometry& geometry() const { return geometry_; }
-    const LineEntry& line(int index) const { return lineTable_[static_cast<size_t>(index)]; }
 
     // Writes one picture line, all its planes, at screen line `index`, reading the stream
     // from `stream`; returns how far the line's start moves on in the stream.

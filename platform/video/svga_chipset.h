@@ -32,7 +32,6 @@ class SvgaChipset {
 
     SvgaChipset(SvgaChip chip, uint32_t memoryBytes);
 
-    SvgaChip chip() const { return chip_; }
     // The chipset's BIOS mode for 640x480 with 256 colours, or nothing on a plain VGA.
     static std::optional<uint8_t> highResolutionMode(SvgaChip chip);
     // I/O ports the chipset decodes besides the VGA's, as inclusive ranges.

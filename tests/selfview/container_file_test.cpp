@@ -43,48 +43,39 @@ TEST_F(ContainerFiles, AWholeContainerIsReadAsItIsOrAfterItsExecutableHeader) {
 TEST_F(ContainerFiles, ContainersThatWouldMakeTheViewerReadPastTheirEndAreRefused) {
     struct Case {
         const char* what;
-        std::function<void(test::PictureSpec&, std::vector<uint8_t>&)> spoil;
+        std::function<void(std::vector<uint8_t>&)> spoil;
         const char* says;
     };
     const Case cases[] = {
-        {"too short", [](test::PictureSpec&, std::vector<uint8_t>& c) { c.resize(0x300); },
+        {"too short", [](std::vector<uint8_t>& c) { c.resize(0x300); },
          "too short for the header and palette"},
-        {"stream cut short",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) { c.resize(c.size() - 1); },
+        {"stream cut short", [](std::vector<uint8_t>& c) { c.resize(c.size() - 1); },
          "the picture stream ends before"},
         {"more lines promised",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) { test::putWord(c, kHeightField, 201); },
+         [](std::vector<uint8_t>& c) { test::putWord(c, kHeightField, 201); },
          "the picture stream ends before"},
         {"stream offset past the end",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) {
-             test::putWord(c, kStreamOffsetField, 0xFFF0);
-         },
+         [](std::vector<uint8_t>& c) { test::putWord(c, kStreamOffsetField, 0xFFF0); },
          "the picture stream ends before"},
         {"uncompressed lines longer than the stream",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) { test::putWord(c, kEncodingField, 0); },
+         [](std::vector<uint8_t>& c) { test::putWord(c, kEncodingField, 0); },
          "the picture stream ends before"},
         {"zero-count runs forever",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) {
+         [](std::vector<uint8_t>& c) {
              const size_t start = roundedStreamOffset(readWord(c, kStreamOffsetField));
              for (size_t i = start; i < c.size(); ++i) c[i] = (i - start) % 2 ? 0 : 0xC0;
          },
          "the picture stream ends before"},
         {"no bits per pixel",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) {
-             test::putWord(c, kBitsPerPixelField, 0);
-         },
+         [](std::vector<uint8_t>& c) { test::putWord(c, kBitsPerPixelField, 0); },
          "bits per pixel 0"},
-        {"no lines",
-         [](test::PictureSpec&, std::vector<uint8_t>& c) {
-             test::putWord(c, kHeightField, 0xFFFF);
-         },
+        {"no lines", [](std::vector<uint8_t>& c) { test::putWord(c, kHeightField, 0xFFFF); },
          "height -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::PictureSpec spec = test::stripedPicture();
-        std::vector<uint8_t> bytes = makeContainer(spec);
-        c.spoil(spec, bytes);
+        std::vector<uint8_t> bytes = makeContainer(test::stripedPicture());
+        c.spoil(bytes);
         const std::string path = write("bad.bin", bytes);
         try {
             loadContainerFile(path);

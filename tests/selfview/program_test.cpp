@@ -42,11 +42,10 @@ std::string screenText(pc::Machine& m) {
     return text;
 }
 
-// Runs selfview with `tail` on a fresh machine with the given card; `keys` are pressed and
-// released at the given virtual seconds.
-Outcome runSelfview(AdapterKind kind, const std::string& tail,
-                    const std::vector<uint8_t>& container, std::vector<double> keySeconds = {}) {
-    pc::Machine m(pc::MachineConfig{kind});
+// Runs selfview with `tail` on `m` until it ends; Space is pressed and released at each of
+// `keySeconds` (virtual seconds). Returns the exit code.
+int runOn(pc::Machine& m, const std::string& tail, const std::vector<uint8_t>& container,
+          const std::vector<double>& keySeconds = {}) {
     m.dos().createProcess(tail);
     for (const double t : keySeconds) {
         m.events().schedule(static_cast<pc::Nanos>(t * pc::kNsPerSecond), [&m] {
@@ -55,13 +54,22 @@ Outcome runSelfview(AdapterKind kind, const std::string& tail,
         });
     }
     m.setDeadline(300 * pc::kNsPerSecond);
-    const uint32_t ticksBefore = m.memory().read32(pc::bda::at(pc::bda::kTickCount));
-    Outcome o;
+    int exitCode = -1;
     try {
         run(m, container);
     } catch (const pc::ProgramExit& e) {
-        o.exitCode = e.code;
+        exitCode = e.code;
     }
+    return exitCode;
+}
+
+// Runs selfview with `tail` on a fresh machine with the given card.
+Outcome runSelfview(AdapterKind kind, const std::string& tail,
+                    const std::vector<uint8_t>& container, std::vector<double> keySeconds = {}) {
+    pc::Machine m(pc::MachineConfig{kind});
+    const uint32_t ticksBefore = m.memory().read32(pc::bda::at(pc::bda::kTickCount));
+    Outcome o;
+    o.exitCode = runOn(m, tail, container, keySeconds);
     o.took = m.now();
     o.ticks = m.memory().read32(pc::bda::at(pc::bda::kTickCount)) - ticksBefore;
     o.modeAfter = pc::test::call(m, 0x10, 0x0F00).al();
@@ -153,7 +161,7 @@ TEST(SelfviewProgram, ThePictureLandsInVideoMemory) {
 }
 
 TEST(SelfviewProgram, AWiderTallerPictureIsCutAtTheScreensEdges) {
-    const test::PictureSpec spec = test::stripedPicture(330, 210);
+    const test::TestPicture spec = test::stripedPicture(330, 210);
     const std::vector<uint8_t> picture = makeContainer(spec);
     // Mode 13h: 320 bytes of each line, 200 lines; the rest of the window stays as it was.
     const Outcome vga = runSelfview(AdapterKind::Vga, "/DIS", picture, {1.0});
@@ -169,20 +177,12 @@ TEST(SelfviewProgram, AWiderTallerPictureIsCutAtTheScreensEdges) {
 }
 
 TEST(SelfviewProgram, The256ColourPaletteGoesToTheDacAtAQuarter) {
-    const test::PictureSpec spec = test::stripedPicture();
-    for (const auto& [kind, tail] : {std::pair{AdapterKind::Vga, "/DIS"},
-                                     std::pair{AdapterKind::Tseng, "/TNG/DIS"}}) {
+    const test::TestPicture spec = test::stripedPicture();
+    for (const auto& [kind, tail] :
+         {std::pair{AdapterKind::Vga, "/DIS"}, std::pair{AdapterKind::Tseng, "/TNG/DIS"}}) {
         SCOPED_TRACE(pc::adapterTraits(kind).name);
         pc::Machine m(pc::MachineConfig{kind});
-        m.dos().createProcess(tail);
-        m.events().schedule(pc::kNsPerSecond, [&m] {
-            m.keyboard().keyDown(pc::ScanKey{0x39});
-            m.keyboard().keyUp(pc::ScanKey{0x39});
-        });
-        try {
-            run(m, makeContainer(spec));
-        } catch (const pc::ProgramExit&) {
-        }
+        runOn(m, tail, makeContainer(spec), {1.0});
         const auto dac = m.display().dacSnapshot();
         for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], spec.palette[i] / 4) << i;
     }
@@ -229,39 +229,20 @@ TEST(SelfviewProgram, KeysEndTheWaitsAsAskedAndStayWhereTheyShould) {
 
 TEST(SelfviewProgram, StreamOffsetIsRoundedAndWrittenBack) {
     for (const uint16_t stored : {uint16_t{0x0345}, uint16_t{0x0350}}) {
-        test::PictureSpec spec = test::stripedPicture();
+        test::TestPicture spec = test::stripedPicture();
         spec.storedStreamOffset = stored;
         pc::Machine m;
-        m.dos().createProcess("/W01");
-        const std::vector<uint8_t> container = makeContainer(spec);
-        try {
-            run(m, container);
-        } catch (const pc::ProgramExit&) {
-        }
+        runOn(m, "/W01", makeContainer(spec));
         // The container is the first block in the program's memory.
         const uint32_t base = (pc::Dos::kPspSegment + 0x10) * 16u;
         EXPECT_EQ(m.memory().read16(base + kStreamOffsetField), 0x0350);
     }
 }
 
-}  // namespace
-}  // namespace selfview
-
-namespace selfview {
-namespace {
-
 pc::Frame frameAfter(AdapterKind kind, const std::string& tail, const std::vector<uint8_t>& c,
                      std::vector<uint8_t>* planes = nullptr) {
     pc::Machine m(pc::MachineConfig{kind});
-    m.dos().createProcess(tail);
-    m.events().schedule(pc::kNsPerSecond, [&m] {
-        m.keyboard().keyDown(pc::ScanKey{0x39});
-        m.keyboard().keyUp(pc::ScanKey{0x39});
-    });
-    try {
-        run(m, c);
-    } catch (const pc::ProgramExit&) {
-    }
+    runOn(m, tail, c, {1.0});
     if (planes) *planes = m.display().planesDump();
     pc::Frame f;
     m.display().render(f);
@@ -269,8 +250,8 @@ pc::Frame frameAfter(AdapterKind kind, const std::string& tail, const std::vecto
 }
 
 // 16x2, four planes: pixels 0-7 of line 0 colour 1, 8-15 colour 2; line 1 all colour 3.
-test::PictureSpec planarPicture(int16_t encoding) {
-    test::PictureSpec spec;
+test::TestPicture planarPicture(int16_t encoding) {
+    test::TestPicture spec;
     spec.width = 16;
     spec.height = 2;
     spec.bytesPerLine = 0;  // not read for planar pictures
@@ -334,8 +315,8 @@ int staircaseBytes(int y) {
 
 // A monochrome picture 720 wide: line y lights its first staircaseBytes(y) bytes, except the
 // last line, which is lit right across (past the edge of the narrower screens).
-test::PictureSpec staircasePicture(int16_t height) {
-    test::PictureSpec spec;
+test::TestPicture staircasePicture(int16_t height) {
+    test::TestPicture spec;
     spec.width = 720;
     spec.height = height;
     spec.bytesPerLine = 90;
@@ -408,7 +389,7 @@ TEST(SelfviewProgram, EachDisplayTakesThePicturesItCanShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(pc::adapterTraits(c.kind).name) + " " + c.tail + " " +
                      std::to_string(c.bitsPerPixel) + " bits");
-        test::PictureSpec spec = staircasePicture(4);
+        test::TestPicture spec = staircasePicture(4);
         spec.bitsPerPixel = c.bitsPerPixel;
         const Outcome o = runSelfview(c.kind, c.tail, makeContainer(spec), {1.0});
         EXPECT_EQ(o.exitCode, c.exitCode);
@@ -418,11 +399,7 @@ TEST(SelfviewProgram, EachDisplayTakesThePicturesItCanShow) {
 
 TEST(SelfviewProgram, HerculesGraphicsRunAtTheCardsFiftyFrames) {
     pc::Machine m(pc::MachineConfig{AdapterKind::Hercules});
-    m.dos().createProcess("/DIS /W01");
-    try {
-        run(m, makeContainer(staircasePicture(4)));
-    } catch (const pc::ProgramExit&) {
-    }
+    runOn(m, "/DIS /W01", makeContainer(staircasePicture(4)));
     // 16 MHz over 864 dots and 370 lines: 50.05 frames a second.
     const uint64_t before = m.framesCompleted();
     m.elapse(2 * pc::kNsPerSecond);
@@ -431,11 +408,7 @@ TEST(SelfviewProgram, HerculesGraphicsRunAtTheCardsFiftyFrames) {
 
 TEST(SelfviewProgram, PlanarDrawingLeavesEveryPlaneWritable) {
     pc::Machine m(pc::MachineConfig{AdapterKind::Vga});
-    m.dos().createProcess("/DIS /W01");
-    try {
-        run(m, makeContainer(planarPicture(kRunLengthEncoding)));
-    } catch (const pc::ProgramExit&) {
-    }
+    runOn(m, "/DIS /W01", makeContainer(planarPicture(kRunLengthEncoding)));
     m.out8(0x3C4, 0x02);
     EXPECT_EQ(m.in8(0x3C5), 0x0F);
 }

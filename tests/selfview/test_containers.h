@@ -9,7 +9,7 @@
 
 namespace selfview::test {
 
-struct PictureSpec {
+struct TestPicture {
     int16_t width = 320;
     int16_t height = 200;
     int16_t bytesPerLine = 320;
@@ -25,7 +25,7 @@ inline void putWord(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-inline std::vector<uint8_t> makeContainer(const PictureSpec& spec) {
+inline std::vector<uint8_t> makeContainer(const TestPicture& spec) {
     const size_t streamStart = roundedStreamOffset(spec.storedStreamOffset);
     std::vector<uint8_t> bytes(streamStart, 0);
     bytes[0] = kEntryJumpOpcode;
@@ -56,12 +56,13 @@ inline void appendRuns(std::vector<uint8_t>& stream, uint8_t value, int count) {
 
 // A 256-colour picture (320x200 unless asked otherwise) whose line y is all colour y + 1,
 // run-length encoded.
-inline PictureSpec stripedPicture(int16_t width = 320, int16_t height = 200) {
-    PictureSpec spec;
+inline TestPicture stripedPicture(int16_t width = 320, int16_t height = 200) {
+    TestPicture spec;
     spec.width = width;
     spec.height = height;
     spec.bytesPerLine = width;
-    for (int y = 0; y < spec.height; ++y) appendRuns(spec.stream, static_cast<uint8_t>(y + 1), width);
+    for (int y = 0; y < spec.height; ++y)
+        appendRuns(spec.stream, static_cast<uint8_t>(y + 1), width);
     for (int i = 0; i < 256; ++i) {
         spec.palette[i * 3] = static_cast<uint8_t>(i);
         spec.palette[i * 3 + 1] = static_cast<uint8_t>(255 - i);
