@@ -11,9 +11,10 @@ namespace pc {
 namespace {
 
 // Every host option, without its dashes.
-constexpr std::array<std::string_view, 13> kHostOptionNames = {
-    "help",    "headless",  "keys",         "stop-after",    "screenshot",    "dump",      "record",
-    "adapter", "container", "final-screen", "square-pixels", "integer-scale", "fullscreen"};
+constexpr std::array<std::string_view, 15> kHostOptionNames = {
+    "help",         "headless",      "keys",          "stop-after", "screenshot",
+    "dump",         "record",        "adapter",       "container",  "exit-hold",
+    "final-screen", "square-pixels", "integer-scale", "fullscreen", "display"};
 
 // A host option written with one dash ("-stop-after 5") is a typo, not a DOS argument.
 void refuseSingleDashHostOption(const std::string& arg) {
@@ -155,6 +156,13 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             if (!options.containerPath.empty()) throw UsageError("--container is given twice");
             options.containerPath = takeValue();
             if (options.containerPath.empty()) throw UsageError("--container needs a file name");
+        } else if (arg == "--exit-hold") {
+            if (options.exitHold) throw UsageError("--exit-hold is given twice");
+            try {
+                options.exitHold = parseSeconds(takeValue());
+            } catch (const ScriptError& e) {
+                throw UsageError(std::string("--exit-hold: ") + e.what());
+            }
         } else if (arg == "--final-screen") {
             const std::string mode = takeValue();
             if (mode == "ansi") {
@@ -176,6 +184,16 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
         } else if (arg == "--fullscreen") {
             noValue();
             options.fullscreen = true;
+        } else if (arg == "--display") {
+            const std::string v = takeValue();
+            int index = 0;
+            bool ok = !v.empty() && v.size() <= 2;
+            for (char c : v) {
+                ok = ok && c >= '0' && c <= '9';
+                if (ok) index = index * 10 + (c - '0');
+            }
+            if (!ok) throw UsageError("--display '" + v + "': a monitor number, 0 for the first");
+            options.displayIndex = index;
         } else {
             throw UsageError("unknown option " + arg + " (see --help)");
         }

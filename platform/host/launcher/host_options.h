@@ -36,6 +36,10 @@ struct DumpRequest {
     std::string path;
 };
 
+// How long a headless run keeps the last screen after the program ends (it shows in a
+// recording).
+constexpr Nanos kDefaultHeadlessExitHoldNs = 3 * kNsPerSecond;
+
 enum class FinalScreenMode { Auto, Ansi, Text, None };
 
 struct HostOptions {
@@ -52,6 +56,10 @@ struct HostOptions {
     bool squarePixels = false;
     bool integerScaling = false;
     bool fullscreen = false;
+    int displayIndex = 0;  // the monitor the window opens on, counted from 0
+    // After the program ends, how long its last screen (with the DOS prompt) stays on view;
+    // unset: until a key in a window, kDefaultHeadlessExitHoldNs headless.
+    std::optional<Nanos> exitHold;
     std::vector<std::string> dosArgs;
 
     // The DOS command tail: DOS-ARGS joined with single spaces.
