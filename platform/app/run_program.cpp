@@ -27,22 +27,28 @@ class WindowAdapter : public InteractiveFrontend {
 }  // namespace
 #endif
 
-int runProgram(const ProgramInfo& program, int argc, char** argv) {
+const WindowSupport* builtInWindow() {
 #ifdef ARTPACK_HAVE_WINDOW
-    const WindowSupport window{[] { return WindowFrontend::displayAvailable(); },
-                               [](const HostOptions& options,
-                                  const std::string& name) -> std::unique_ptr<InteractiveFrontend> {
-                                   WindowOptions w;
-                                   w.squarePixels = options.squarePixels;
-                                   w.integerScaling = options.integerScaling;
-                                   w.fullscreen = options.fullscreen;
-                                   w.programName = name;
-                                   return std::make_unique<WindowAdapter>(makeWindowFrontend(w));
-                               }};
-    return launchMain(program, argc, argv, &window);
+    static const WindowSupport window{
+        [] { return WindowFrontend::displayAvailable(); },
+        [](const HostOptions& options,
+           const std::string& name) -> std::unique_ptr<InteractiveFrontend> {
+            WindowOptions w;
+            w.squarePixels = options.squarePixels;
+            w.integerScaling = options.integerScaling;
+            w.fullscreen = options.fullscreen;
+            w.displayIndex = options.displayIndex;
+            w.programName = name;
+            return std::make_unique<WindowAdapter>(makeWindowFrontend(w));
+        }};
+    return &window;
 #else
-    return launchMain(program, argc, argv, nullptr);
+    return nullptr;
 #endif
+}
+
+int runProgram(const ProgramInfo& program, int argc, char** argv) {
+    return launchMain(program, argc, argv, builtInWindow());
 }
 
 }  // namespace pc

@@ -8,4 +8,7 @@ namespace pc {
 
 int runProgram(const ProgramInfo& program, int argc, char** argv);
 
+// The window front-end for the launcher, or null when the build has none.
+const WindowSupport* builtInWindow();
+
 }  // namespace pc

@@ -153,6 +153,14 @@ FarPtr Machine::installCode(uint16_t segment, InterruptHandler handler) {
     return at;
 }
 
+void Machine::removeCode(uint16_t segment) {
+    const uint32_t base = uint32_t{segment} << 4;
+    std::erase_if(code_, [base](const auto& entry) {
+        return entry.first >= base && entry.first - base < 0x10000u;
+    });
+    nextCodeOffset_.erase(segment);
+}
+
 void Machine::installCodeAt(FarPtr at, InterruptHandler handler) {
     code_[at.linear()] = Routine{std::move(handler), kServiceCallNs};
 }

@@ -101,6 +101,9 @@ class Machine {
     // Makes a DOS routine callable at a new address inside `segment`; every call takes
     // kServiceCallNs before the routine runs.
     FarPtr installServiceCode(uint16_t segment, InterruptHandler handler);
+    // Forgets every routine installed in `segment` with installCode, and starts handing out
+    // its addresses afresh: the memory of a program that has ended.
+    void removeCode(uint16_t segment);
     // Direct access to the vector table in low memory.
     FarPtr vector(uint8_t n) { return memory_.readFarPtr(n * 4u); }
     void setVector(uint8_t n, FarPtr p) { memory_.writeFarPtr(n * 4u, p); }

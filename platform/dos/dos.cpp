@@ -27,6 +27,7 @@ Dos::Dos(Machine& machine) : machine_(machine) {
 }
 
 void Dos::createProcess(std::string_view commandTail) {
+    for (int n = 0; n < 256; ++n) vectorsAtStart_[n] = machine_.vector(static_cast<uint8_t>(n));
     Memory& m = machine_.memory();
     const uint32_t psp = uint32_t{kPspSegment} << 4;
     for (uint32_t i = 0; i < 0x100; ++i) m.write8(psp + i, 0);
@@ -40,6 +41,17 @@ void Dos::createProcess(std::string_view commandTail) {
                  static_cast<uint8_t>(commandTail[i]));
     }
     m.write8(psp + kTailTextOffset + static_cast<uint32_t>(length), 0x0D);
+}
+
+void Dos::endProcess() {
+    for (int n = 0; n < 256; ++n) {
+        const auto vector = static_cast<uint8_t>(n);
+        if (machine_.vector(vector).segment == kPspSegment) {
+            machine_.setVector(vector, vectorsAtStart_[n]);
+        }
+    }
+    machine_.removeCode(kPspSegment);
+    nextFreeSegment_ = kPspSegment + 0x10;
 }
 
 FarPtr Dos::allocate(size_t bytes) {

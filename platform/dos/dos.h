@@ -3,6 +3,7 @@
 // prefix, terminate), 20h, and the idle interrupt 28h. It also lays out a process: the
 // program segment prefix with its command tail, and the memory the program image lives in.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -30,6 +31,11 @@ class Dos {
     // Creates the program's prefix with the command tail (at most 126 characters; longer
     // tails are cut, as COMMAND.COM would). Call before the program starts.
     void createProcess(std::string_view commandTail);
+    // The program has ended: its memory is free again for the next one. A vector it left
+    // pointing into its own code gets back the value it had when the program started, so
+    // that no interrupt ever runs code that is gone (DOS itself does this only for 22h-24h;
+    // a real PC would crash at the next such interrupt).
+    void endProcess();
     uint16_t pspSegment() const { return kPspSegment; }
     // Places bytes in the program's memory (after the prefix), paragraph aligned, and
     // returns where they are: the program image's data blocks live there.
@@ -48,6 +54,7 @@ class Dos {
 
     Machine& machine_;
     uint16_t nextFreeSegment_ = kPspSegment + 0x10;
+    std::array<FarPtr, 256> vectorsAtStart_{};
 };
 
 }  // namespace pc

@@ -136,13 +136,23 @@ TEST(FinalScreen, PrintsRowsToTheCursorAsUtf8) {
     s.characters[0] = 0xC9;  // ╔
     s.characters[1] = 'A';
     s.characters[80 + 5] = 0x03;  // ♥
-    s.cursorRow = 2;
+    s.cursorRow = 3;
+    s.characters[4 * 80 + 9] = 'x';  // below the cursor: not printed
     s.colours[7] = Rgb{170, 170, 170};
+    // Rows 2 and 3 are blank: blank rows at the end are left out.
     EXPECT_EQ(formatFinalScreen(s, false),
               "\xE2\x95\x94"
-              "A\n     \xE2\x99\xA5\n\n");
+              "A\n     \xE2\x99\xA5\n");
     const std::string ansi = formatFinalScreen(s, true);
     EXPECT_NE(ansi.find("\x1b[38;2;170;170;170;48;2;0;0;0m"), std::string::npos);
+    EXPECT_EQ(ansi.substr(ansi.size() - 5), "\x1b[0m\n");
+
+    TextSnapshot blank;
+    blank.characters.assign(80 * 25, ' ');
+    blank.attributes.assign(80 * 25, 0x07);
+    blank.cursorRow = 24;
+    EXPECT_EQ(formatFinalScreen(blank, false), "");
+    EXPECT_EQ(formatFinalScreen(blank, true), "");
 }
 
 // A tiny program for launcher runs: prints, waits for a key, ends with the key's character.
@@ -237,7 +247,8 @@ TEST_F(LauncherRuns, CapturesPastTheEndFailTheRun) {
                                     "5:" + path("late.png"), "--final-screen", "none"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("late.png not written: the run ended at 1.0"), std::string::npos) << r.err;
+    // The program ends at 1 s; its last screen is held for 3 s.
+    EXPECT_NE(r.err.find("late.png not written: the run ended at 4.0"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("exit status 2 instead of " + std::to_string('a')), std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(path("late.png")));

@@ -23,6 +23,7 @@ bool blank(uint8_t ch) {
 
 std::string formatFinalScreen(const TextSnapshot& screen, bool ansiColours) {
     std::string out;
+    size_t lengthWithoutBlankRows = 0;  // trailing blank rows are left out
     const int lastRow = std::min(screen.cursorRow, screen.rows - 1);
     for (int row = 0; row <= lastRow; ++row) {
         const size_t base = static_cast<size_t>(row) * screen.columns;
@@ -51,7 +52,9 @@ std::string formatFinalScreen(const TextSnapshot& screen, bool ansiColours) {
         }
         if (ansiColours && lastAttr >= 0) out += "\x1b[0m";
         out += '\n';
+        if (end > 0) lengthWithoutBlankRows = out.size();
     }
+    out.resize(lengthWithoutBlankRows);
     return out;
 }
 

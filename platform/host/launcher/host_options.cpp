@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos/dos.h"
+#include "host/files/capture_folder.h"
 
 namespace pc {
 
@@ -210,9 +211,10 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
     return options;
 }
 
-std::string hostUsage(const std::string& program) {
-    return "usage: " + program +
-           " [OPTIONS] [DOS-ARGS...]\n"
+std::string hostUsage(const std::string& program, const std::string& about) {
+    return "usage: " + program + " [OPTIONS] [DOS-ARGS...]\n" + about +
+           (about.empty() ? "" : "\n") +
+           "Host options:\n"
            "  --headless               no window; virtual time runs as fast as it can\n"
            "  --keys SCRIPT            keys at virtual times: "
            "2.5:Esc,3:A,4:LShift+,5:LShift-,6:0x1C\n"
@@ -242,13 +244,23 @@ std::string hostUsage(const std::string& program) {
            "  --container FILE         selfview only: show the picture container in FILE instead\n"
            "                           of the built-in one (a leading 64-byte MZ header is "
            "skipped)\n"
+           "  --exit-hold SECONDS      after the program ends, keep its last screen with the DOS\n"
+           "                           prompt on view that long (a key ends it sooner); default:\n"
+           "                           until a key in a window, 3 s headless; 0 ends at once\n"
            "  --final-screen MODE      ansi | text | none: the text screen printed at exit\n"
-           "  --square-pixels          window: show native pixels square instead of 4:3\n"
+           "                           (default ansi on a terminal, text otherwise)\n"
+           "  --square-pixels          window and recordings: native pixels square, not 4:3\n"
            "  --integer-scale          window: enlarge by whole multiples only\n"
            "  --fullscreen             window: start in fullscreen (Alt+Enter toggles)\n"
+           "  --display N              window: open on monitor N (0, the first, by default)\n"
            "  --                       end of host options; the rest is the DOS command tail\n"
            "                           (at most 126 characters)\n"
-           "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop recording.\n"
+           "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+F7 start/stop recording;\n"
+           "the two save in " +
+           withTilde(captureFolder(), homeDirectory()) +
+           " (made when needed).\n"
+           "--keys and --stop-after work in a window too. A key NAME+ presses it only, NAME-\n"
+           "releases it.\n"
            "Headless runs without --stop-after end 600 virtual seconds after the last scripted "
            "key\n"
            "or capture (exit status 125), so a program left waiting for a key does not run for "
@@ -257,7 +269,8 @@ std::string hostUsage(const std::string& program) {
            "followed (it stays a link), a FIFO or a device such as /dev/stdout is written in "
            "place.\n"
            "Exit status: the program's DOS exit code; 124 after --stop-after; 125 after the idle\n"
-           "limit; 130 when the window is closed; 2 for a bad option, an output that cannot be\n"
+           "limit; 130 when the window is closed or at Ctrl+C, 143 at SIGTERM (the outputs are\n"
+           "still completed); 2 for a bad option, an output that cannot be\n"
            "written, or a capture the run never reached (each one named on stderr; the other\n"
            "outputs are still written).\n";
 }

@@ -69,7 +69,7 @@ struct HostOptions {
 // Throws UsageError with a one-line message naming what is wrong.
 HostOptions parseHostOptions(std::span<const std::string> args);
 
-// The usage text printed by --help.
-std::string hostUsage(const std::string& program);
+// The usage text printed by --help; `about` says what the program shows and what ends it.
+std::string hostUsage(const std::string& program, const std::string& about = {});
 
 }  // namespace pc

@@ -20,6 +20,8 @@ struct ProgramInfo {
     using Program = std::function<void(Machine&)>;
     std::string name;  // as typed at the DOS prompt
     Program run;       // the program; returning is the same as INT 20h
+    // What it shows and what ends it, for --help: a sentence or two.
+    std::string about = {};
     // For a program that carries a picture container (selfview): reads and checks the
     // container in a file and returns the program that runs with it; throws
     // std::runtime_error with a one-line message. Empty: --container is refused.
