@@ -1,42 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the show: scroller, starshow, picshow, then
-# selfview (or only the programs named: ./run.sh picshow). With a display each opens in a
-# window (the program's own keys move it on: Esc for scroller, any key for the others); without one they
-# run headless through a short key script and their recordings are left in recordings/.
+# selfview, one after another on one virtual PC (or only the programs named:
+# ./run.sh picshow selfview). With a display the show plays in one window, moved on by its
+# own keys (your keys work too; close the window to end it); without one it runs headless
+# and leaves its recording in recordings/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build >&2
 
-programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(scroller starshow picshow selfview)
-
-# Keys that take each program through to its end when nobody is there to press them.
-keys_for() {
-  case "$1" in
-    scroller) echo "15:Esc" ;;
-    starshow) echo "8:Space,11.5:Space" ;;
-    picshow) echo "3:Space" ;;
-    selfview) echo "4:Space" ;;
-    *) echo "unknown program '$1' (scroller, starshow, picshow or selfview)" >&2; exit 2 ;;
-  esac
-}
-
-windowed=""
-[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && windowed=yes
-mkdir -p recordings
-for program in "${programs[@]}"; do
-  keys="$(keys_for "$program")"
-  status=0
-  if [ -n "$windowed" ]; then
-    "build/bin/$program" || status=$?
-  else
-    "build/bin/$program" --headless --keys "$keys" --record "recordings/$program.gif" || status=$?
-  fi
-  echo "$program ended with exit code $status" >&2
-  [ "$status" -eq 2 ] && exit 2  # the host refused an option or an output file
-done
-if [ -z "$windowed" ]; then
-  echo "No display here, so the show ran headless. Recordings: $(pwd)/recordings/" >&2
+list=()
+if [ $# -gt 0 ]; then
+  # The lines of the built-in show for the programs named, in the order named.
+  list_file="$(mktemp --suffix=.show)"
+  trap 'rm -f "$list_file"' EXIT
+  for program in "$@"; do
+    line="$(grep -E "^${program}( |$)" show/default.show || true)"
+    if [ -z "$line" ] || [[ "$program" == *[^a-z]* ]]; then
+      echo "run.sh: unknown program '$program' (scroller, starshow, picshow or selfview)" >&2
+      exit 2
+    fi
+    echo "$line" >>"$list_file"
+  done
+  list=("$list_file")
 fi
+
+status=0
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  build/bin/artpack-show "${list[@]}" || status=$?
+else
+  mkdir -p recordings
+  build/bin/artpack-show --headless --record recordings/show.gif "${list[@]}" || status=$?
+  echo "No display here, so the show ran headless. Recording: $(pwd)/recordings/show.gif" >&2
+fi
+echo "The show ended with exit code $status" >&2
+[ "$status" -eq 2 ] && exit 2  # a refused option, list or output file
 exit 0
