@@ -15,6 +15,7 @@
 #include "picshow/picshow.h"
 #include "scroller/scroller.h"
 #include "starshow/starshow.h"
+#include "time_limit.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ std::pair<uint64_t, uint64_t> runOnce(const Program& program) {
                                       machine.keyboard().keyUp(program.key);
                                   });
     }
-    machine.setDeadline(30 * pc::kNsPerSecond);
+    // Each run ends by itself within 12 s; one that waits for ever fails at the limit, named.
+    SCOPED_TRACE(program.name);
+    const pc::test::TimeLimit limit(machine, 30);
     try {
         program.run(machine);
     } catch (const pc::ProgramExit&) {

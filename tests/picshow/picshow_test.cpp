@@ -38,8 +38,10 @@ struct Outcome {
     pc::Nanos endTime = 0;
 };
 
+// Every run here ends within 5 s of virtual time; one that waits for ever fails at the limit.
 Outcome runPicshow(pc::Machine& m, const picshow::Blocks& blocks) {
     m.dos().createProcess("");
+    const pc::test::TimeLimit limit(m, 60);
     Outcome o;
     try {
         picshow::run(m, blocks);

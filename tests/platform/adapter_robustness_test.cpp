@@ -15,6 +15,7 @@ TEST(AdapterRobustness, RandomRegisterWritesNeverBreakTheMachine) {
     for (const AdapterTraits& card : kAdapterTraits) {
         SCOPED_TRACE(card.name);
         Machine m(MachineConfig{card.kind});
+        const test::TimeLimit limit(m, 30);
         std::mt19937 random(1234);
         const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
         Frame frame;

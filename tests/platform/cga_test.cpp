@@ -254,6 +254,7 @@ TEST(DisplayCards, StatusBitsFollowTheBeam) {
     };
     for (const Case& c : cases) {
         Machine m(on(c.kind));
+        const test::TimeLimit limit(m, 10);
         if (c.herculesGraphics) herculesGraphics(m);
         SCOPED_TRACE(::testing::Message() << adapterTraits(c.kind).name << " "
                                           << (c.herculesGraphics ? "graphics" : "text"));
@@ -296,6 +297,8 @@ TEST(DisplayCards, PollingPredictionMatchesPlainPolling) {
     };
     for (const Case& c : cases) {
         Machine fast(on(c.kind)), slow(on(c.kind));
+        const test::TimeLimit fastLimit(fast, 10);
+        const test::TimeLimit slowLimit(slow, 10);
         for (int i = 0; i < 5; ++i) {
             fast.waitPort(c.port, c.mask, c.value);
             while ((slow.in8(c.port) & c.mask) != c.value) {
@@ -331,7 +334,7 @@ TEST(DisplayCards, InsaneTimingRegistersNeitherCrashNorStall) {
             EXPECT_LE(t.verticalDisplay, t.verticalTotal);
             // Frames go on, and so do the pulses programs wait for: a stall would run into
             // the deadline. The slowest of these frames lasts 0.6 s.
-            m.setDeadline(m.now() + 10 * kNsPerSecond);
+            const test::TimeLimit limit(m, 10);
             const uint16_t status = static_cast<uint16_t>(crtcPort(kind) + 6);
             const uint8_t pulse = kind == AdapterKind::Cga ? 0x08 : 0x01;
             for (int i = 0; i < 3; ++i) {
@@ -367,6 +370,7 @@ TEST(CgaText, CellsShowGlyphsInRgbiColoursAndBlink) {
         {0xDC, 0xCF, white, red, true},    // and limits the background to 0-7
     };
     Machine m(on(AdapterKind::Cga));
+    const test::TimeLimit limit(m, 10);
     test::writeTextRow1(m, 0xB8000, cases);
     // While blinking text shows, then 16 frames later while it does not.
     waitForBlinkOn(m, kAttributeBlinkFrames);
@@ -399,6 +403,7 @@ TEST(CgaText, CellsShowGlyphsInRgbiColoursAndBlink) {
 
 TEST(CgaText, CursorBlinksOnItsLines) {
     Machine m(on(AdapterKind::Cga));
+    const test::TimeLimit limit(m, 10);
     call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0102});  // row 1, column 2
     waitForBlinkOn(m, kCursorBlinkFrames);
     Frame f;

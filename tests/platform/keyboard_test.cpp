@@ -45,6 +45,7 @@ TEST(KeyboardBios, TranslatesScanCodesToKeystrokes) {
     for (const Case& c : cases) {
         for (bool enhanced : {false, true}) {
             Machine m;
+            const test::TimeLimit limit(m, 10);
             for (ScanKey k : c.held) m.keyboard().keyDown(k);
             tap(m, c.key);
             const int expected = enhanced ? c.enhanced : c.original;
@@ -81,7 +82,7 @@ TEST(KeyboardBios, EscAndKeypadSignsInEveryShiftState) {
         };
         for (const auto& [held, expected] : states) {
             Machine m;
-            m.setDeadline(kNsPerSecond);
+            const test::TimeLimit limit(m, 1);
             if (held) m.keyboard().keyDown(*held);
             tap(m, c.key);
             SCOPED_TRACE(::testing::Message() << std::hex << int(c.key.code) << " with "
@@ -97,6 +98,7 @@ TEST(KeyboardBios, EscAndKeypadSignsInEveryShiftState) {
 
 TEST(KeyboardBios, OriginalServiceSkipsKeysItDoesNotKnow) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     tap(m, ScanKey{0x57});  // F11: only the enhanced service reports it
     tap(m, test::kA);
     EXPECT_EQ(call(m, 0x16, 0x0000).ax, 0x1E61);
@@ -105,6 +107,7 @@ TEST(KeyboardBios, OriginalServiceSkipsKeysItDoesNotKnow) {
 
 TEST(KeyboardBios, BufferHoldsFifteenKeysAndDropsTheRest) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     for (int i = 0; i < 17; ++i) tap(m, test::kA);
     EXPECT_EQ(test::bufferedKeys(m), 15);
     EXPECT_EQ(bdaWord(m, bda::kKeyboardHead), bda::kKeyboardBuffer);
@@ -125,6 +128,7 @@ TEST(KeyboardBios, BufferHoldsFifteenKeysAndDropsTheRest) {
 
 TEST(KeyboardBios, ShiftStatesFollowMakeAndBreak) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     m.keyboard().keyDown(test::kLeftShift);
     m.keyboard().keyDown(ScanKey{0x1D, true});  // right Ctrl
     m.elapse(kNsPerMs);
@@ -138,6 +142,7 @@ TEST(KeyboardBios, ShiftStatesFollowMakeAndBreak) {
 
 TEST(KeyboardBios, CtrlBreakEmptiesBufferStoresZeroAndCallsBreakHook) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     int breakCalls = 0;
     m.setVector(0x1B, m.dos().installCode([&](Regs&) { ++breakCalls; }));
     tap(m, test::kA);
@@ -156,7 +161,7 @@ TEST(KeyboardBios, CtrlBreakEmptiesBufferStoresZeroAndCallsBreakHook) {
 TEST(KeyboardBios, PeekReportsTheCtrlBreakKeystroke) {
     for (uint16_t peekAx : {0x0100, 0x1100}) {
         Machine m;
-        m.setDeadline(kNsPerSecond);
+        const test::TimeLimit limit(m, 1);
         tap(m, test::kA);
         m.keyboard().keyDown(test::kLeftCtrl);
         tap(m, test::kBreak);
@@ -176,6 +181,7 @@ TEST(KeyboardBios, PeekReportsTheCtrlBreakKeystroke) {
 
 TEST(KeyboardBios, PauseHoldsUntilTheNextKeyWhichIsSwallowed) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     bool pausedMidway = false;
     uint32_t ticksMidway = 0;
     m.events().schedule(250 * kNsPerMs, [&] {
@@ -229,7 +235,7 @@ TEST(KeyboardBios, PauseEndsAtAKeyPressNotAtARelease) {
     };
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(5 * kNsPerSecond);
+        const test::TimeLimit limit(m, 5);
         for (ScanKey k : c.heldBefore) m.keyboard().keyDown(k);
         m.elapse(kNsPerMs);
         for (const Change& ch : c.changes) {
@@ -284,7 +290,7 @@ TEST(KeyboardBios, PauseKeepsTrackOfShiftCtrlAndAlt) {
     const Nanos resumeAt = 300 * kNsPerMs;
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(5 * kNsPerSecond);
+        const test::TimeLimit limit(m, 5);
         for (ScanKey k : c.heldBefore) m.keyboard().keyDown(k);
         m.elapse(kNsPerMs);
         bool pausedAfterPresses = false;
@@ -322,6 +328,7 @@ TEST(KeyboardBios, PauseKeepsTrackOfShiftCtrlAndAlt) {
 
 TEST(KeyboardBios, HeldKeyRepeatsAfterTheTypematicDelay) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     m.keyboard().keyDown(test::kA);
     m.elapse(1000 * kNsPerMs);
     m.keyboard().keyUp(test::kA);
@@ -340,7 +347,7 @@ TEST(Keyboard, TypematicDelayAndRateOfAHeldKey) {
     const Case cases[] = {{test::kA, 0}, {ScanKey{0x48, true}, 37 * kNsPerMs}};
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(10 * kNsPerSecond);
+        const test::TimeLimit limit(m, 10);
         std::vector<Nanos> makes;
         m.setVector(0x09, m.dos().installCode([&](Regs&) {
             if (m.in8(Keyboard::kDataPort) == c.key.code) makes.push_back(m.now());
@@ -380,7 +387,7 @@ TEST(Keyboard, OnlyTheLastKeyPressedRepeats) {
     };
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(5 * kNsPerSecond);
+        const test::TimeLimit limit(m, 5);
         std::vector<uint8_t> bytes;
         m.setVector(0x09, m.dos().installCode([&](Regs&) {
             bytes.push_back(m.in8(Keyboard::kDataPort));
@@ -405,6 +412,7 @@ TEST(Keyboard, OnlyTheLastKeyPressedRepeats) {
 
 TEST(Interrupts, ChainedKeyboardHandlerSeesEveryByteAndKeysStillArrive) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     std::vector<uint8_t> seen;
     m.cli();
     const FarPtr saved = m.vector(0x09);
@@ -424,6 +432,7 @@ TEST(Interrupts, ChainedKeyboardHandlerSeesEveryByteAndKeysStillArrive) {
 
 TEST(Interrupts, DisabledInterruptsHoldKeysUntilEnabled) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     m.cli();
     m.keyboard().keyDown(test::kA);
     m.elapse(100 * kNsPerMs);
@@ -436,6 +445,7 @@ TEST(Interrupts, DroppingHandlerAcknowledgesAndEndsTheInterrupt) {
     // A handler that reads the byte, pulses port 61h bit 7 and sends its own EOI drops it;
     // later bytes keep coming.
     Machine m;
+    const test::TimeLimit limit(m, 10);
     int calls = 0;
     m.setVector(0x09, m.dos().installCode([&](Regs&) {
         m.in8(0x60);

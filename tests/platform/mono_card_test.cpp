@@ -34,6 +34,7 @@ TEST(MonoStatus, VerticalSyncBitChangesOnlyOnTheHercules) {
     const Case cases[] = {{AdapterKind::Hercules, 2, 3}, {AdapterKind::Mda, 0, 0}};
     for (const Case& c : cases) {
         Machine m(on(c.kind));
+        const test::TimeLimit limit(m, 10);
         const auto ticks = [&m] { return m.memory().read32(bda::at(bda::kTickCount)); };
         const uint32_t first = ticks();
         while (ticks() == first) m.idle();
@@ -168,6 +169,7 @@ TEST(MonoText, AttributesShowAsOnTheMonochromeDisplay) {
     };
     for (AdapterKind kind : {AdapterKind::Mda, AdapterKind::Hercules}) {
         Machine m(on(kind));
+        const test::TimeLimit limit(m, 10);
         test::writeTextRow1(m, 0xB0000, cases);
         waitForBlinkOn(m, kAttributeBlinkFrames);
         for (bool blinkOff : {false, true}) {
@@ -204,6 +206,7 @@ TEST(MonoText, AttributesShowAsOnTheMonochromeDisplay) {
 
 TEST(MonoText, CursorTakesTheLinesOfItsRegisters) {
     Machine m(on(AdapterKind::Mda));
+    const test::TimeLimit limit(m, 10);
     call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0102});  // row 1, column 2
     waitForBlinkOn(m, kCursorBlinkFrames);
     Frame f;

@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "devices/keyboard.h"
 #include "dos/dos.h"
+#include "time_limit.h"
 #include "video/display_adapter.h"
 
 namespace pc::test {

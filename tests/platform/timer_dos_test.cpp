@@ -14,6 +14,7 @@ using test::call;
 
 TEST(Timer, TickCountFollowsThePitAndCallsTheHook) {
     Machine m;
+    const test::TimeLimit limit(m, 30);
     int hookCalls = 0;
     m.setVector(0x1C, m.dos().installCode([&](Regs&) { ++hookCalls; }));
     m.elapse(10 * kNsPerSecond);
@@ -28,7 +29,7 @@ TEST(Timer, TickCountFollowsThePitAndCallsTheHook) {
 // can come in, even with interrupts enabled.
 TEST(Timer, TickHookRunsBeforeTheEndOfInterrupt) {
     Machine m;
-    m.setDeadline(5 * kNsPerSecond);
+    const test::TimeLimit limit(m, 5);
     std::vector<uint8_t> inServiceInHook;
     std::vector<int> keysInHook;
     m.setVector(0x1C, m.dos().installCode([&](Regs&) {
@@ -54,6 +55,7 @@ TEST(Timer, TickHookRunsBeforeTheEndOfInterrupt) {
 
 TEST(Timer, TickCountWrapsAtMidnight) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     call(m, 0x1A, Regs{.ax = 0x0100, .cx = 0x0018, .dx = 0x00AF});
     m.elapse(60 * kNsPerMs);
     const Regs r = call(m, 0x1A, 0x0000);
@@ -71,6 +73,7 @@ TEST(Timer, MicrosecondWaitEndsOnTheRealTimeClockGrid) {
     const Case cases[] = {{0, 1}, {975, 1}, {976, 2}, {8000, 9}, {100000, 103}};
     for (const Case& c : cases) {
         Machine m;
+        const test::TimeLimit limit(m, 10);
         const Nanos start = m.now();  // 0: on the grid
         call(m, 0x15,
              Regs{.ax = 0x8600,
@@ -110,7 +113,7 @@ TEST(Services, EveryBiosAndDosCallTakesTime) {
     };
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(kNsPerSecond);
+        const test::TimeLimit limit(m, 1);
         const Nanos before = m.now();
         call(m, c.vector, c.ax);
         EXPECT_EQ(m.now() - before, c.routines * Machine::kServiceCallNs)
@@ -128,7 +131,7 @@ TEST(Services, APeekAfterOtherWorkDoesNotWait) {
     };
     for (const auto& between : work) {
         Machine m;
-        m.setDeadline(kNsPerSecond);
+        const test::TimeLimit limit(m, 1);
         call(m, 0x16, 0x0100);
         between(m);
         const Nanos before = m.now();
@@ -162,7 +165,7 @@ TEST(Services, PollingLoopsLetTheClockRunOnToAKeyTypedLater) {
     const int maxCalls = static_cast<int>(keyAt / Machine::kServiceCallNs / 100);
     for (const KeyPoll& p : keyPolls()) {
         Machine m;
-        m.setDeadline(keyAt + kNsPerSecond);
+        const test::TimeLimit limit(m, 3);
         m.events().schedule(keyAt, [&m] {
             m.keyboard().keyDown(test::kA);
             m.keyboard().keyUp(test::kA);
@@ -244,7 +247,7 @@ TEST(Dos, OutputKeepsTheColoursOfTheCellsItWrites) {
     };
     for (const Case& c : cases) {
         Machine m;
-        m.setDeadline(kNsPerSecond);
+        const test::TimeLimit limit(m, 1);
         for (uint32_t i = 0; i < 8; ++i) {
             m.memory().write16(0xB8000 + 2 * i, static_cast<uint16_t>(((0x10 + i) << 8) | '.'));
         }

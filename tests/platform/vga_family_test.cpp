@@ -63,6 +63,7 @@ TEST(VgaFamilyModes, EachModeHasItsSizeRateAndMemory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(adapterTraits(c.kind).name) + " mode " + std::to_string(c.mode));
         Machine m(MachineConfig{c.kind});
+        const test::TimeLimit limit(m, 10);
         setMode(m, c.mode);
         EXPECT_EQ(call(m, 0x10, 0x0F00).al(), c.biosModeAfter);
         const Frame f = renderNow(m);

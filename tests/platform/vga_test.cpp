@@ -119,7 +119,7 @@ TEST(VgaDac, AnEntryChangesOnlyWhenItsBlueIsWritten) {
     for (int written = 1; written < 3; ++written) {
         SCOPED_TRACE(written);
         Machine m;
-        m.setDeadline(kNsPerSecond);
+        const test::TimeLimit limit(m, 1);
         freshScreen(m);
         m.out8(vga::kDacWriteIndexPort, kEntry);
         writeComponents(m, 0, written);
@@ -131,7 +131,7 @@ TEST(VgaDac, AnEntryChangesOnlyWhenItsBlueIsWritten) {
 
         // Read back through the ports before the blue: the old colour.
         Machine r;
-        r.setDeadline(kNsPerSecond);
+        const test::TimeLimit readLimit(r, 1);
         freshScreen(r);
         r.out8(vga::kDacWriteIndexPort, kEntry);
         writeComponents(r, 0, written);
@@ -276,6 +276,7 @@ TEST(VgaTiming, RetraceAndBlankingFollowTheBeam) {
     const Case cases[] = {{0x13, 14268.1, 63.56, 5.72}, {0x03, 14267.9, 63.56, 5.72}};
     for (const Case& c : cases) {
         Machine m;
+        const test::TimeLimit limit(m, 30);
         setMode(m, c.mode);
         const RetraceTimes t = measure(m);
         SCOPED_TRACE(c.mode);
@@ -305,7 +306,7 @@ TEST(VgaTiming, StatusBitsChangeOnTheExactCharacterClock) {
         {412, 0, 9},  {412, 50, 9}, {413, 99, 9}, {414, 0, 1},  {448, 99, 1},
     };
     Machine m;
-    m.setDeadline(kNsPerSecond);
+    const test::TimeLimit limit(m, 1);
     setMode(m, 0x13);
     const Beam& beam = static_cast<Vga&>(m.display()).beam();
     ASSERT_EQ(beam.timing().dotClockHz, 25'175'000);
@@ -333,6 +334,8 @@ TEST(VgaTiming, PollingPredictionMatchesPlainPolling) {
             // Retrace without blanking never happens: a loop waiting for it never ends.
             if ((value & mask) != value || (mask == 9 && value == 8)) continue;
             Machine fast, slow;
+            const test::TimeLimit fastLimit(fast, 10);
+            const test::TimeLimit slowLimit(slow, 10);
             setMode(fast, 0x13);
             setMode(slow, 0x13);
             for (int i = 0; i < 5; ++i) {
@@ -388,6 +391,7 @@ TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
     };
     for (const Case& c : cases) {
         Machine m;
+        const test::TimeLimit limit(m, 10);
         const Frame f = renderRows(m, c.start, c.compare);
         ASSERT_EQ(f.width, 320);
         ASSERT_EQ(f.height, 200);
@@ -400,7 +404,7 @@ TEST(VgaDisplay, LineCompareShowsMemoryFromOffsetZeroBelowIt) {
 // written: until the retrace begins every frame still shows the old one.
 TEST(VgaDisplay, StartAddressTakesEffectAtTheStartOfTheVerticalRetrace) {
     Machine m;
-    m.setDeadline(kNsPerSecond);
+    const test::TimeLimit limit(m, 1);
     renderRows(m, 0, 0x3FF);
     const auto topRow = [&m] {
         Frame f;
@@ -439,6 +443,7 @@ TEST(VgaDisplay, StartAddressPastTheChainedMemoryShowsClearedPlanes) {
     // Start address 7FFFh, as a slide effect uses it: above the split the counter runs through
     // memory chain-4 writes never reach, so only what the mode set cleared shows there.
     Machine m;
+    const test::TimeLimit limit(m, 10);
     const Frame f = renderRows(m, 0x7FFF, 199);
     EXPECT_EQ(f.pixels[10 * 320 + 100], 0);
     EXPECT_EQ(f.pixels[150 * 320 + 100], 50);  // below the split: row 50 from offset 0
@@ -476,6 +481,7 @@ TEST(VgaDisplay, PixelServicesWrapInsideTheWindow) {
 
 TEST(VgaText, NinthColumnBlinkAndCursor) {
     Machine m;
+    const test::TimeLimit limit(m, 10);
     setMode(m, 0x03);
     const auto put = [&](int col, uint8_t ch, uint8_t attr) {
         m.memory().write8(0xB8000 + col * 2, ch);
@@ -531,6 +537,7 @@ TEST(VgaText, CursorLightsExactlyTheLinesOfItsShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.shape);
         Machine m;
+        const test::TimeLimit limit(m, 10);
         setMode(m, 0x03);
         call(m, 0x10, Regs{.ax = 0x0200, .dx = 0x0305});  // row 3, column 5
         call(m, 0x10, Regs{.ax = 0x0100, .cx = c.shape});

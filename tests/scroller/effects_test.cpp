@@ -20,6 +20,7 @@ uint8_t picturePixel(uint32_t offset) {
 
 struct EffectsRun {
     pc::Machine m;
+    pc::test::TimeLimit limit{m, 60};  // the longest effect here takes under 6 s
     TestBlocks data;
     std::optional<scroller::Intro> intro;
 

@@ -43,6 +43,7 @@ class PaletteCycling : public testing::Test {
     }
 
     pc::Machine m_;
+    pc::test::TimeLimit limit_{m_, 30};  // no test here shows more than 20 frames
     scroller::Intro intro_{m_, builtIn()};
     scroller::PaletteCycling& cycling_ = intro_.cycling();
 };
@@ -131,6 +132,7 @@ TEST_F(PaletteCycling, ColourCopyShowsAtOnceAndStays) {
 
 TEST_F(PaletteCycling, ScrollTextCodesDriveTheStack) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 30);
     const TestBlocks data = makeBlocks(
         "", "{CYCLE_START 40 44 1}{CYCLE_START 100 104 0}A{CYCLE_FREEZE}B{CYCLE_END}C{RESTART}");
     scroller::Intro intro(m, data.blocks());

@@ -19,6 +19,7 @@
 #include "scroller/intro_blocks.h"
 #include "scroller/scroller.h"
 #include "scroller_blocks.h"
+#include "time_limit.h"
 #include "video/display_adapter.h"
 
 namespace scroller_test {

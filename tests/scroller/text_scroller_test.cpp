@@ -12,6 +12,7 @@ namespace {
 
 struct ShowRun {
     pc::Machine m;
+    pc::test::TimeLimit limit{m, 30};  // 150 frames, the most a test here shows, take 2.1 s
     TestBlocks data;
     std::optional<scroller::Intro> intro;
 
@@ -44,6 +45,7 @@ void expectBand(pc::Machine& m, const BandModel& model, int frames) {
 
 TEST(TextScroller, FirstFrameShowsThreeColumnsOfTheFirstGlyphAtTheRightEnd) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 30);
     scroller::Intro intro(m, builtIn());
     prepareShow(intro);
     intro.showFrame();
@@ -66,6 +68,7 @@ TEST(TextScroller, FirstFrameShowsThreeColumnsOfTheFirstGlyphAtTheRightEnd) {
 
 TEST(TextScroller, BuiltInShowMatchesTheModelAfterManyFrames) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 120);
     scroller::Intro intro(m, builtIn());
     prepareShow(intro);
     // The built-in text's glyph bytes, up to its RESTART.
@@ -242,7 +245,7 @@ class CodeEffects : public testing::TestWithParam<CodeCase> {};
 TEST_P(CodeEffects, LeaveThisSpeedRangeStackAndPalette) {
     const CodeCase& c = GetParam();
     ShowRun run("scrollSpeed = 3\n", c.text);
-    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    const pc::test::TimeLimit frameLimit(run.m, 5);  // a frame that never ends fails the test
     const Palette source(run.data.picture.begin() + 6, run.data.picture.begin() + 6 + 768);
     run.frames(c.frames);
     EXPECT_EQ(run.config().scrollSpeed(), c.speed);
@@ -299,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the running sum of the steps puts them, whatever the steps are.
 TEST(TextScroller, RowsStandWhereTheRowStepsAddUpTo) {
     ShowRun run("band = rect 16 40 200\n", "ABCDEFGHIJ{RESTART}");
-    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    const pc::test::TimeLimit frameLimit(run.m, 5);  // a frame that never ends fails the test
     std::vector<uint16_t> steps(24);
     for (int r = 0; r < 24; ++r) {
         steps[r] = static_cast<uint16_t>(r == 0 ? 7 : kScreenWidthPx * (1 + r % 3) + r % 5);
@@ -324,7 +327,7 @@ TEST(TextScroller, RowsStandWhereTheRowStepsAddUpTo) {
 // shows the buffer as it stood before the move the next frame has already made.
 TEST(TextScroller, BandIsDrawnAfterTheRetraceBegins) {
     ShowRun run("scrollSpeed = 3\n", "ABCDEFGHIJ{RESTART}");
-    run.m.setDeadline(5 * pc::kNsPerSecond);  // a frame that never ends fails the test
+    const pc::test::TimeLimit frameLimit(run.m, 5);  // a frame that never ends fails the test
     int retraces = 0;
     int mismatches = 0;
     FrameProbe probe(run.m, [&] {

@@ -40,6 +40,7 @@ TEST(AdapterDetection, EachCardAnswersAsTheRealOneAndIsFound) {
         SCOPED_TRACE(pc::adapterTraits(c.kind).name);
         {
             pc::Machine m(pc::MachineConfig{c.kind});
+            const pc::test::TimeLimit limit(m, 10);
             EXPECT_EQ(m.memory().read16(0xC0000) == 0xAA55, c.videoRom);
             pc::Regs r;
             r.ax = 0x1B00;
@@ -52,12 +53,14 @@ TEST(AdapterDetection, EachCardAnswersAsTheRealOneAndIsFound) {
             EXPECT_EQ(monochromeMemoryProbe(m), c.memoryAtB000);
         }
         pc::Machine m(pc::MachineConfig{c.kind});
+        const pc::test::TimeLimit limit(m, 10);
         EXPECT_EQ(detectAdapter(m), c.found);
     }
 }
 
 TEST(AdapterDetection, HerculesTestWatchesForAboutOneTick) {
     pc::Machine m(pc::MachineConfig{AdapterKind::Mda});
+    const pc::test::TimeLimit limit(m, 10);
     const pc::Nanos start = m.now();
     EXPECT_FALSE(herculesStatusTest(m));
     const pc::Nanos took = m.now() - start;

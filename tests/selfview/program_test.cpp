@@ -53,7 +53,7 @@ int runOn(pc::Machine& m, const std::string& tail, const std::vector<uint8_t>& c
             m.keyboard().keyUp(pc::ScanKey{0x39});
         });
     }
-    m.setDeadline(300 * pc::kNsPerSecond);
+    const pc::test::TimeLimit limit(m, 300);  // the longest run waits 99 s
     int exitCode = -1;
     try {
         run(m, container);

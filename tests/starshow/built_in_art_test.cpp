@@ -28,6 +28,7 @@ TEST(BuiltInArt, ShowsThePictureThePromptPageAndTheClosingPage) {
     const content::TextScreen closing = content::readTextScreenFile(kArtDir / "closing.ans");
 
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 60);  // the run ends at about 9 s
     m.dos().createProcess("");
     std::vector<uint8_t> shownPicture;
     starshow_test::Dac shownPalette{};

@@ -1,4 +1,5 @@
-// The four palette effects, checked pass by pass through the DAC states the display shows.
+// The four palette effects, checked pass by pass through the DAC states the display shows. A
+// fade takes 64 passes of two retraces, under 2 s; each machine's time limit is 20 s.
 
 #include "starshow/palette_fades.h"
 
@@ -44,6 +45,7 @@ Dac eachComponent(const Dac& from, Rule rule) {
 
 TEST(FadeOutDac, DropsEveryComponentByOnePerPassToBlack) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 20);
     const Dac start = mixedDac();
     loadDac(m, start);
     PaletteFades fades(m);
@@ -65,6 +67,7 @@ TEST(FadeOutDac, DropsEveryComponentByOnePerPassToBlack) {
 
 TEST(FadeOutDac, RunsAllItsPassesOnABlackDac) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 20);
     loadDac(m, filled(0));
     PaletteFades fades(m);
     const uint64_t framesBefore = m.framesCompleted();
@@ -75,6 +78,7 @@ TEST(FadeOutDac, RunsAllItsPassesOnABlackDac) {
 
 TEST(FlashOutDac, RaisesLitComponentsUntilTheyWrapFrom63ToZero) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 20);
     const Dac start = mixedDac();
     loadDac(m, start);
     PaletteFades fades(m);
@@ -116,6 +120,7 @@ Dac targetPalette() {
 
 TEST(FadeDownToPalette, LowersEachComponentOnePerPassOntoItsTarget) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 20);
     PaletteFades fades(m);
     fades.setAllWhite();
     // The DAC after each of the BIOS block writes, one a pass.
@@ -144,6 +149,7 @@ TEST(FadeDownToPalette, LowersEachComponentOnePerPassOntoItsTarget) {
 
 TEST(FadeDownToPalette, NeverRaisesAComponent) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 20);
     loadDac(m, filled(0));
     PaletteFades fades(m);
     fades.fadeDownToPalette(filled(63), 0);
@@ -153,6 +159,7 @@ TEST(FadeDownToPalette, NeverRaisesAComponent) {
 TEST(FadeDownToPalette, PausesAfterEachOfItsPasses) {
     const auto durationWithPause = [](uint8_t pauseMs) {
         pc::Machine m;
+        const pc::test::TimeLimit limit(m, 20);
         PaletteFades fades(m);
         const Dac target = filled(0);
         const pc::Nanos start = m.now();

@@ -64,7 +64,7 @@ class ProgramTest : public testing::Test {
 
     std::optional<int> run() {
         const starshow::Blocks blocks = fixture_.blocks();
-        m_.setDeadline(60 * pc::kNsPerSecond);  // a run that hangs fails instead
+        const pc::test::TimeLimit limit(m_, 60);  // a run that hangs fails instead
         return exitCodeOf([&] { starshow::run(m_, blocks); });
     }
 
@@ -195,6 +195,7 @@ TEST_F(ProgramTest, EveryRunStartsWithTheSameStars) {
     run();
 
     pc::Machine again;
+    const pc::test::TimeLimit limit(again, 60);
     again.dos().createProcess("");
     std::vector<uint8_t> second;
     again.events().schedule(ms(2900), [&] {

@@ -121,7 +121,7 @@ class ProgramTimeline : public testing::Test {
     std::optional<int> run() {
         starshow_test::tapAt(m_, ms(3000), starshow_test::kSpace);
         starshow_test::ctrlBreakAt(m_, ms(6000));
-        m_.setDeadline(20 * pc::kNsPerSecond);  // a run that hangs fails instead
+        const pc::test::TimeLimit limit(m_, 20);  // a run that hangs fails instead
         const starshow::Blocks blocks = fixture_.blocks();
         return exitCodeOf([&] { starshow::run(m_, blocks); });
     }
@@ -284,7 +284,7 @@ TEST(ProgramStars, AreTheSameInRunsStartedAtDifferentHostTimes) {
             shown = m.memory().readBlock(pc::FarPtr{0xA000, 0}, 64000);
         });
         starshow_test::ctrlBreakAt(m, startAt + ms(3000));
-        m.setDeadline(startAt + 20 * pc::kNsPerSecond);
+        const pc::test::TimeLimit limit(m, 20);
         EXPECT_EQ(exitCodeOf([&] { starshow::run(m, blocks); }), 255);
         return shown;
     };

@@ -47,6 +47,8 @@ class PromptTest : public testing::Test {
     }
 
     pc::Machine m_;
+    // The longest wait here, two shimmer cycles after the slide-in, takes 2.1 s.
+    pc::test::TimeLimit limit_{m_, 20};
     TextConsole console_{m_};
 };
 
@@ -155,6 +157,7 @@ TEST_F(PromptTest, PromptTakesTheBackgroundFoundAtStartUp) {
 
 TEST(KeyboardBuffer, KeyWaitingLooksAndFlushEmpties) {
     pc::Machine m;
+    const pc::test::TimeLimit limit(m, 10);
     EXPECT_FALSE(starshow::keyWaiting(m));
     starshow_test::tapAt(m, m.now(), starshow_test::kSpace);
     starshow_test::tapAt(m, m.now(), starshow_test::kSpace);

@@ -16,6 +16,7 @@
 #include "core/machine.h"
 #include "devices/keyboard.h"
 #include "host/frontend.h"
+#include "time_limit.h"
 #include "video/display_adapter.h"
 
 namespace starshow_test {

@@ -31,6 +31,7 @@ class ConsoleTest : public testing::Test {
     }
 
     pc::Machine m_;
+    pc::test::TimeLimit limit_{m_, 10};  // a key read that never returns fails the test
     TextConsole console_{m_};
     pc::FarPtr originalBreakVector_;
 };

@@ -251,6 +251,12 @@ TurnResult Session::holdLastScreen(std::optional<Nanos> hold, int status) {
     if (hold && *hold == 0) return {TurnEnd::Exited, status};
 
     try {
+        Nanos deadline = hold ? machine_.now() + *hold : -1;
+        if (options_.stopAfter) {
+            const Nanos stop = *runStart_ + *options_.stopAfter;
+            deadline = deadline < 0 ? stop : std::min(deadline, stop);
+        }
+        machine_.setDeadline(deadline);
         // Keys typed ahead belong to the program that ended; the prompt waits for a new one.
         while (keyWaiting(machine_)) {
             Regs r;
@@ -259,13 +265,6 @@ TurnResult Session::holdLastScreen(std::optional<Nanos> hold, int status) {
         }
         machine_.dos().writeConsole(kPrompt);
         promptShown_ = true;
-
-        Nanos deadline = hold ? machine_.now() + *hold : -1;
-        if (options_.stopAfter) {
-            const Nanos stop = *runStart_ + *options_.stopAfter;
-            deadline = deadline < 0 ? stop : std::min(deadline, stop);
-        }
-        machine_.setDeadline(deadline);
         Regs r;
         r.setAh(kReadKey);
         machine_.interrupt(kKeyboardServices, r);
