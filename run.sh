@@ -6,6 +6,17 @@
 # and leaves its recording in recordings/.
 set -euo pipefail
 cd "$(dirname "$0")"
+# ./run.sh --web [PORT]: builds the page and serves it on this machine until Ctrl+C.
+if [ "${1:-}" = "--web" ]; then
+  port="${2:-8080}"
+  if [ $# -gt 2 ] || ! [[ "$port" =~ ^[1-9][0-9]{0,4}$ ]] || [ "$port" -gt 65535 ]; then
+    echo "run.sh: --web takes one port number (1-65535), not '${*:2}'" >&2
+    exit 2
+  fi
+  scripts/build-web.sh >&2
+  echo "The page: http://localhost:$port/ (Ctrl+C stops the server)" >&2
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+fi
 scripts/install-deps.sh
 scripts/build.sh build >&2
 

@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  libsdl2-dev libpng-dev libgif-dev zlib1g-dev ffmpeg
   console-data
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth libx11-dev

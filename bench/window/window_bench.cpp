@@ -1,10 +1,14 @@
-// Host CPU cost of the window front-end: a synthetic mode-13h program presenting 70.086
-// frames a virtual second, paced to the wall clock, in a 640x480 window. Prints the process
-// CPU time as a share of one core over the wall time. Run it on a display (or under
-// `xvfb-run -a -s "-screen 0 1024x768x24"`):
+// Host CPU cost of the window front-end, in a 640x480 picture area. Two modes:
+//  - by default a synthetic mode-13h program presenting 70.086 frames a virtual second, each
+//    different all over, paced to the wall clock;
+//  - with --program scroller, the scroller program itself run through the launcher as a
+//    person would run it; the first second (window opening, the program starting) is left
+//    out of the measure.
+// Prints the process CPU time as a share of one core over the wall time. Run it on a display
+// (or under `xvfb-run -a -s "-screen 0 1024x768x24"`):
 //
-//   window_bench [--seconds N] [--square] [--integer] [--cpu | --renderer]
-//                [--width W --height H]
+//   window_bench [--program scroller] [--seconds N] [--square] [--integer]
+//                [--cpu | --renderer] [--width W --height H]
 
 #include <sys/resource.h>
 
@@ -12,11 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/frontend.h"
 #include "window/window_frontend.h"
+#ifdef WINDOW_BENCH_SCROLLER
+#include "host/launcher/launcher.h"
+#include "scroller/scroller.h"
+#endif
 
 namespace {
 
@@ -57,10 +68,82 @@ class NoKeys : public pc::KeySink {
     void keyUp(pc::ScanKey) override {}
 };
 
+void report(const pc::WindowOptions& options, const char* what, double wall, double cpu) {
+    std::printf("window_bench: %s in %dx%d%s%s\n", what, options.width, options.height,
+                options.squarePixels ? ", square pixels" : "",
+                options.integerScaling ? ", integer scaling" : "");
+    std::printf("window_bench: wall %.3f s, cpu %.3f s = %.2f %% of one core\n", wall, cpu,
+                100.0 * cpu / wall);
+}
+
+#ifdef WINDOW_BENCH_SCROLLER
+// The moment of a poll: process CPU time and wall clock.
+struct Sample {
+    double cpu = 0;
+    std::chrono::steady_clock::time_point wall;
+};
+
+constexpr int kSettlePolls = 70;  // about a second of frames
+
+// The window as the launcher sees it, noting the time at the poll that ends the settling and
+// at every poll after it.
+class MeasuredWindow : public pc::InteractiveFrontend {
+  public:
+    MeasuredWindow(std::unique_ptr<pc::WindowFrontend> window, std::optional<Sample>& settled,
+                   Sample& last)
+        : window_(std::move(window)), settled_(settled), last_(last) {}
+    bool wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) override {
+        return window_->wantsFrame(frameTimeNs, nextFrameTimeNs);
+    }
+    void present(const pc::Frame& frame) override { window_->present(frame); }
+    void displayTouched() override { window_->displayTouched(); }
+    void poll(pc::Machine& machine) override {
+        window_->poll(machine);
+        if (++polls_ < kSettlePolls) return;
+        last_ = {cpuSeconds(), std::chrono::steady_clock::now()};
+        if (!settled_) settled_ = last_;
+    }
+
+  private:
+    std::unique_ptr<pc::WindowFrontend> window_;
+    std::optional<Sample>& settled_;
+    Sample& last_;
+    int polls_ = 0;
+};
+
+int runScroller(const pc::WindowOptions& options, double seconds) {
+    std::optional<Sample> settled;
+    Sample last;
+    const pc::WindowSupport support{
+        [] { return pc::WindowFrontend::displayAvailable(); },
+        [&](const pc::HostOptions&,
+            const std::string& name) -> std::unique_ptr<pc::InteractiveFrontend> {
+            pc::WindowOptions named = options;
+            named.programName = name;
+            return std::make_unique<MeasuredWindow>(pc::makeWindowFrontend(named), settled, last);
+        }};
+    const pc::ProgramInfo program{
+        "scroller", [](pc::Machine& m) { scroller::run(m, scroller::builtInBlocks()); }};
+    const std::vector<std::string> args = {"--stop-after", std::to_string(seconds + 1),
+                                           "--final-screen", "none"};
+    std::ostringstream out, err;
+    const int status = pc::launch(program, args, &support, out, err, false);
+    if (status != pc::kExitStopped || !settled) {
+        std::fprintf(stderr, "window_bench: scroller ended with %d before the measure: %s\n",
+                     status, err.str().c_str());
+        return 1;
+    }
+    report(options, "scroller", std::chrono::duration<double>(last.wall - settled->wall).count(),
+           last.cpu - settled->cpu);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 5;
+    [[maybe_unused]] bool scrollerRun = false;
     pc::WindowOptions options;
     options.programName = "window_bench";
     options.width = 640;
@@ -81,17 +164,29 @@ int main(int argc, char** argv) {
             options.width = std::atoi(argv[++i]);
         } else if (a == "--height" && i + 1 < argc) {
             options.height = std::atoi(argv[++i]);
+#ifdef WINDOW_BENCH_SCROLLER
+        } else if (a == "--program" && i + 1 < argc && std::string(argv[i + 1]) == "scroller") {
+            ++i;
+            scrollerRun = true;
+#endif
         } else {
             std::fprintf(stderr,
-                         "usage: window_bench [--seconds N] [--square] [--integer] "
-                         "[--cpu | --renderer] [--width W --height H]\n");
+                         "usage: window_bench [--program scroller] [--seconds N] [--square] "
+                         "[--integer] [--cpu | --renderer] [--width W --height H]\n");
             return 2;
         }
+    }
+    if (!(seconds > 0) || options.width <= 0 || options.height <= 0) {
+        std::fprintf(stderr, "window_bench: --seconds, --width and --height must be positive\n");
+        return 2;
     }
     if (!pc::WindowFrontend::displayAvailable()) {
         std::fprintf(stderr, "window_bench: no display to open a window on\n");
         return 1;
     }
+#ifdef WINDOW_BENCH_SCROLLER
+    if (scrollerRun) return runScroller(options, seconds);
+#endif
 
     const std::vector<pc::Frame> frames = makeFrames();
     auto window = pc::makeWindowFrontend(options);
@@ -123,11 +218,8 @@ int main(int argc, char** argv) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     double cpu = cpuSeconds() - cpu0;
 
-    std::printf("window_bench: %llu frames (%llu drawn) of 320x200 in %dx%d%s%s\n",
-                static_cast<unsigned long long>(total), static_cast<unsigned long long>(drawn),
-                options.width, options.height, options.squarePixels ? ", square pixels" : "",
-                options.integerScaling ? ", integer scaling" : "");
-    std::printf("window_bench: wall %.3f s for %.3f virtual s, cpu %.3f s = %.2f %% of one core\n",
-                wall, total * kPeriodNs / 1e9, cpu, 100.0 * cpu / wall);
+    const std::string what =
+        std::to_string(total) + " frames (" + std::to_string(drawn) + " drawn) of 320x200";
+    report(options, what.c_str(), wall, cpu);
     return 0;
 }

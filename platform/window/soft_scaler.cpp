@@ -62,6 +62,7 @@ void SoftScaler::configure(int srcW, int srcH, int dstW, int dstH, bool smooth) 
         if (t.weight && (flatRow_[t.a] < 0 || flatRow_[t.b] < 0)) direct_ = false;
     }
     scaledRows_.assign(direct_ ? 0 : static_cast<size_t>(srcH) * dstW, 0);
+    scaledRowsFilled_ = false;
     rowColors_.resize(static_cast<size_t>(srcW));
 }
 
@@ -80,7 +81,31 @@ void SoftScaler::scaleRow(const uint8_t* src, const uint32_t colors[256], uint32
 
 void SoftScaler::draw(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst,
                       int pitch) {
+    drawRows(indexes, colors, dst, pitch, nullptr);
+}
+
+void SoftScaler::drawChanged(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst,
+                             int pitch, const uint8_t* changedRows, std::vector<Band>& bands) {
+    bands.clear();
     if (dstW_ <= 0 || dstH_ <= 0) return;
+    // Without the rows of the last draw at hand, every row is drawn.
+    if (!direct_ && !scaledRowsFilled_) changedRows = nullptr;
+    drawRows(indexes, colors, dst, pitch, changedRows);
+    for (int y = 0; y < dstH_; ++y) {
+        const Tap& t = rows_[y];
+        if (changedRows && !changedRows[t.a] && !(t.weight && changedRows[t.b])) continue;
+        if (!bands.empty() && bands.back().end == y) {
+            ++bands.back().end;
+        } else {
+            bands.push_back({y, y + 1});
+        }
+    }
+}
+
+void SoftScaler::drawRows(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst,
+                          int pitch, const uint8_t* changedRows) {
+    if (dstW_ <= 0 || dstH_ <= 0) return;
+    const auto changed = [changedRows](int row) { return !changedRows || changedRows[row]; };
     auto* base = reinterpret_cast<uint8_t*>(dst);
     auto outRow = [&](int y) {
         return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch);
@@ -100,9 +125,10 @@ void SoftScaler::draw(const uint8_t* indexes, const uint32_t colors[256], uint32
 
     if (direct_) {
         // Flat rows first: each source row scaled once, then copied; blends from those.
+        // Unchanged rows keep what the last draw left, which blends may read.
         for (int y = 0; y < dstH_; ++y) {
             const Tap& t = rows_[y];
-            if (t.weight) continue;
+            if (t.weight || !changed(t.a)) continue;
             if (flatRow_[t.a] == y) {
                 scaleRow(sourceRow(t.a), colors, outRow(y));
             } else {
@@ -111,16 +137,19 @@ void SoftScaler::draw(const uint8_t* indexes, const uint32_t colors[256], uint32
         }
         for (int y = 0; y < dstH_; ++y) {
             const Tap& t = rows_[y];
-            if (t.weight)
+            if (t.weight && (changed(t.a) || changed(t.b)))
                 blendRows(outRow(y), outRow(flatRow_[t.a]), outRow(flatRow_[t.b]), t.weight);
         }
         return;
     }
     for (int y = 0; y < srcH_; ++y) {
+        if (!changed(y)) continue;
         scaleRow(sourceRow(y), colors, scaledRows_.data() + static_cast<size_t>(y) * dstW_);
     }
+    scaledRowsFilled_ = scaledRowsFilled_ || !changedRows;
     for (int y = 0; y < dstH_; ++y) {
         const Tap& t = rows_[y];
+        if (!changed(t.a) && !(t.weight && changed(t.b))) continue;
         const uint32_t* a = scaledRows_.data() + static_cast<size_t>(t.a) * dstW_;
         if (!t.weight) {
             std::memcpy(outRow(y), a, rowBytes);

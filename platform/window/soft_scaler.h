@@ -19,6 +19,17 @@ class SoftScaler {
     // Draws palette indexes (srcW per row) through `colors` into dst (pitch in bytes).
     void draw(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst, int pitch);
 
+    // A run of output rows [first, end).
+    struct Band {
+        int first = 0, end = 0;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    // Draws only the output rows that show a changed source row (`changedRows`: one entry per
+    // source row, non-zero when it changed); dst must hold the previous draw of this
+    // configuration, whose other rows stay as they are. Sets `bands` to the rows drawn.
+    void drawChanged(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst, int pitch,
+                     const uint8_t* changedRows, std::vector<Band>& bands);
+
     struct Tap {
         int a = 0, b = 0;  // the two source coordinates blended
         int weight = 0;    // of b, out of 256; 0 means a copy of a
@@ -33,6 +44,9 @@ class SoftScaler {
         int a = 0, count = 0, weight = 0;
     };
     void scaleRow(const uint8_t* src, const uint32_t colors[256], uint32_t* out);
+    // `changedRows` null: every row.
+    void drawRows(const uint8_t* indexes, const uint32_t colors[256], uint32_t* dst, int pitch,
+                  const uint8_t* changedRows);
 
     int srcW_ = 0, srcH_ = 0, dstW_ = 0, dstH_ = 0;
     std::vector<Tap> rows_;
@@ -40,6 +54,7 @@ class SoftScaler {
     std::vector<int> flatRow_;          // per source row: the first output row copying it
     bool direct_ = false;               // every source row has such a row
     std::vector<uint32_t> scaledRows_;  // otherwise: each source row scaled horizontally
+    bool scaledRowsFilled_ = false;     // scaledRows_ holds every row of the last draw
     std::vector<uint32_t> rowColors_;   // one source row as pixels
 };
 

@@ -9,13 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <vector>
 
+#include "host/files/capture_folder.h"
+#include "host/files/visible_text.h"
 #include "host/image_io.h"
 #include "host/recording/recorder.h"
+#include "window/frame_changes.h"
 #include "window/scancode_map.h"
 #include "window/soft_scaler.h"
+#include "window/window_manager.h"
 
 namespace pc {
 
@@ -72,14 +79,27 @@ Nanos wallNow() {
         .count();
 }
 
-// NAME-YYYYMMDD-HHMMSS.EXT in the current directory, with -2, -3, ... if taken.
-std::string timestampedName(const std::string& program, const char* extension) {
+// The mouse pointer is hidden over the picture in fullscreen, where there is nothing to point
+// at, and in a window once it has rested this long; moving it shows it again.
+constexpr Nanos kPointerRestNs = 2 * kNsPerSecond;
+
+// How many monitors there are, and how --display names them.
+std::string monitorCount(int monitors) {
+    if (monitors <= 0) return "no monitor was found";
+    if (monitors == 1) return "there is 1 monitor (--display 0)";
+    return "there are " + std::to_string(monitors) + " monitors (--display 0 to " +
+           std::to_string(monitors - 1) + ")";
+}
+
+// FOLDER/NAME-YYYYMMDD-HHMMSS.EXT, with -2, -3, ... if taken.
+std::string timestampedName(const std::string& folder, const std::string& program,
+                            const char* extension) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = program + "-" + stamp;
+    std::string base = folder + "/" + program + "-" + stamp;
     std::string name = base + extension;
     struct stat st {};
     for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n) {
@@ -126,6 +146,14 @@ class SdlWindowFrontend final : public WindowFrontend {
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() +
                                      "; running without a window still works");
         }
+        const int monitors = SDL_GetNumVideoDisplays();
+        if (options_.displayIndex < 0 || options_.displayIndex >= monitors) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error("--display " + std::to_string(options_.displayIndex) +
+                                     ": no such monitor; " + monitorCount(monitors));
+        }
+        home_ = homeDirectory();
+        captureFolder_ = captureFolderIn(home_);
     }
 
     ~SdlWindowFrontend() override {
@@ -163,8 +191,9 @@ class SdlWindowFrontend final : public WindowFrontend {
         }
         if (!window_ || !windowWants_) return;
         windowWants_ = false;
-        if (frame.width == last_.width && frame.height == last_.height &&
-            frame.palette == last_.palette && frame.pixels == last_.pixels) {
+        if (frame.width != last_.width || frame.height != last_.height) {
+            changedRows_.assign(static_cast<size_t>(std::max(frame.height, 0)), 1);
+        } else if (!markChangedRows(last_, frame, changedRows_)) {
             return;  // nothing new to draw
         }
         last_ = frame;
@@ -185,7 +214,13 @@ class SdlWindowFrontend final : public WindowFrontend {
                 std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
         }
         handleEvents(keys);
-        if (window_ && (changed_ || dirty_) && last_.width > 0) draw();
+        if (!window_) return;
+        if ((changed_ || dirty_) && last_.width > 0) draw();
+        const bool pointer = !fullscreen() && wallNow() - pointerMovedNs_ < kPointerRestNs;
+        if (pointer != pointerShown_) {
+            SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
+            pointerShown_ = pointer;
+        }
     }
 
     bool windowOpen() const override { return window_ != nullptr; }
@@ -204,7 +239,8 @@ class SdlWindowFrontend final : public WindowFrontend {
             std::fprintf(stderr, "%s: no picture to save yet\n", program);
             return;
         }
-        std::string name = timestampedName(options_.programName, ".png");
+        if (!makeCaptureFolder("screenshot")) return;
+        std::string name = timestampedName(captureFolder_, options_.programName, ".png");
         try {
             writeFramePng(last_, name);
             std::fprintf(stderr, "%s: screenshot saved as %s\n", program, name.c_str());
@@ -218,9 +254,10 @@ class SdlWindowFrontend final : public WindowFrontend {
             stopRecording();
             return;
         }
-        std::string name = timestampedName(options_.programName, ".gif");
+        if (!makeCaptureFolder("recording")) return;
+        std::string name = timestampedName(captureFolder_, options_.programName, ".gif");
         try {
-            recorder_ = Recorder::create(name);
+            recorder_ = Recorder::create(name, {.squarePixels = options_.squarePixels});
             std::fprintf(stderr, "%s: recording to %s (Ctrl+F7 stops)\n",
                          options_.programName.c_str(), name.c_str());
         } catch (const std::runtime_error& e) {
@@ -231,19 +268,23 @@ class SdlWindowFrontend final : public WindowFrontend {
 
   private:
     void open() {
+        const int monitor = options_.displayIndex;
         int w = options_.width, h = options_.height;
         if (w <= 0 || h <= 0) {
-            // The largest multiple of 320x240 that leaves room around it on the desktop.
+            // The largest multiple of 320x240 that leaves room around it on the monitor.
             SDL_Rect usable{0, 0, 1024, 768};
-            SDL_GetDisplayUsableBounds(0, &usable);
+            SDL_GetDisplayUsableBounds(monitor, &usable);
             int k = std::max(2, std::min(usable.w * 85 / 100 / 320, usable.h * 85 / 100 / 240));
             w = 320 * k;
             h = 240 * k;
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(options_.programName.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+        // Hidden until it is in its final state, so that a fullscreen run never flashes a
+        // window first. Its renderer comes before it is placed: an OpenGL renderer makes SDL
+        // create the window again, where it first was.
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        window_ =
+            SDL_CreateWindow(options_.programName.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(monitor),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(monitor), w, h, flags);
         if (!window_) {
             throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() +
                                      "; running without a window still works");
@@ -274,6 +315,11 @@ class SdlWindowFrontend final : public WindowFrontend {
             // The window's own framebuffer, not one emulated through OpenGL again.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        managerFullscreen_ = windowManagerDoesFullscreen(window_);
+        if (options_.fullscreen) setFullscreen(true, monitor);
+        SDL_ShowWindow(window_);
+        pointerMovedNs_ = wallNow();
+        pointerShown_ = true;
         updateRefresh();
         dirty_ = true;
         if (renderer_) {
@@ -301,8 +347,58 @@ class SdlWindowFrontend final : public WindowFrontend {
     void updateTitle() {
         if (!window_) return;
         std::string title = options_.programName;
-        if (recorder_) title += " [recording " + recorder_->path() + "]";
+        if (recorder_) {
+            title += " - recording " + withTilde(recorder_->path(), home_) + ", Ctrl+F7 stops";
+        } else {
+            title += " - Ctrl+F5/F7 save to " + withTilde(captureFolder_, home_);
+        }
         SDL_SetWindowTitle(window_, title.c_str());
+    }
+
+    // Creates the capture folder (and its parents) when missing. When it cannot be made,
+    // says so on one line and returns false: the capture is skipped and the run goes on.
+    bool makeCaptureFolder(const char* what) {
+        std::error_code error;
+        std::filesystem::create_directories(captureFolder_, error);
+        if (!error && std::filesystem::is_directory(captureFolder_, error)) return true;
+        if (!error) error = std::make_error_code(std::errc::not_a_directory);
+        std::fprintf(stderr, "%s: %s not saved: cannot create the folder %s: %s\n",
+                     options_.programName.c_str(), what, visibleText(captureFolder_).c_str(),
+                     error.message().c_str());
+        return false;
+    }
+
+    bool fullscreen() const {
+        return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+
+    // Fullscreen on `monitor`, or back to the window. A window manager does it when there is
+    // one. On a bare X server (a kiosk) the window covers the monitor itself: no border, the
+    // monitor's position and size, and back to where it was afterwards; asking SDL there would
+    // leave the window at its old size while it draws for the whole monitor, showing a corner
+    // of the picture.
+    void setFullscreen(bool on, int monitor) {
+        dirty_ = true;
+        if (managerFullscreen_) {
+            SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            return;
+        }
+        if (on == ownFullscreen_) return;
+        ownFullscreen_ = on;
+        if (on) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+            SDL_Rect bounds{0, 0, 0, 0};
+            if (SDL_GetDisplayBounds(monitor, &bounds) != 0) SDL_GetDisplayBounds(0, &bounds);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
     }
 
     void stopRecording() {
@@ -354,6 +450,9 @@ class SdlWindowFrontend final : public WindowFrontend {
                 case SDL_KEYUP:
                     keyUp(e.key, keys);
                     break;
+                case SDL_MOUSEMOTION:
+                    pointerMovedNs_ = wallNow();
+                    break;
                 default:
                     break;
             }
@@ -368,9 +467,8 @@ class SdlWindowFrontend final : public WindowFrontend {
         bool alt = (e.keysym.mod & KMOD_ALT) != 0;
         switch (hostHotkey(sc, ctrl, alt)) {
             case Hotkey::ToggleFullscreen: {
-                bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                dirty_ = true;
+                const int monitor = SDL_GetWindowDisplayIndex(window_);
+                setFullscreen(!fullscreen(), monitor >= 0 ? monitor : options_.displayIndex);
                 return;
             }
             case Hotkey::Screenshot:
@@ -438,6 +536,7 @@ class SdlWindowFrontend final : public WindowFrontend {
             drawOnGpu();
         }
         changed_ = dirty_ = false;
+        std::fill(changedRows_.begin(), changedRows_.end(), 0);
         lastRefreshNs_ = wallNow();
     }
 
@@ -473,12 +572,27 @@ class SdlWindowFrontend final : public WindowFrontend {
         if (dirty_) SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
         SDL_Rect dst{place.x, place.y, place.width, place.height};
         if (direct) {
+            // The surface keeps the last picture drawn: only the rows that changed since are
+            // drawn again and sent to the display.
             if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
             auto* pixels = static_cast<uint8_t*>(surface->pixels) +
                            static_cast<size_t>(place.y) * surface->pitch + place.x * 4;
-            scaler_.draw(last_.pixels.data(), colors.data(), reinterpret_cast<uint32_t*>(pixels),
-                         surface->pitch);
+            if (dirty_) changedRows_.assign(static_cast<size_t>(last_.height), 1);
+            scaler_.drawChanged(last_.pixels.data(), colors.data(),
+                                reinterpret_cast<uint32_t*>(pixels), surface->pitch,
+                                changedRows_.data(), bands_);
             if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            if (!dirty_) {
+                updates_.clear();
+                for (const SoftScaler::Band& b : bands_) {
+                    updates_.push_back({place.x, place.y + b.first, place.width, b.end - b.first});
+                }
+                if (!updates_.empty()) {
+                    SDL_UpdateWindowSurfaceRects(window_, updates_.data(),
+                                                 static_cast<int>(updates_.size()));
+                }
+                return;
+            }
         } else {
             SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32,
                                                                  SDL_PIXELFORMAT_ARGB8888);
@@ -545,6 +659,8 @@ class SdlWindowFrontend final : public WindowFrontend {
     }
 
     WindowOptions options_;
+    std::string home_;           // shown as ~ in the title
+    std::string captureFolder_;  // where Ctrl+F5 and Ctrl+F7 save
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* native_ = nullptr;     // the frame at its own size
@@ -557,11 +673,19 @@ class SdlWindowFrontend final : public WindowFrontend {
     bool targets_ = false;
     Nanos refreshNs_ = 0;  // 0: unknown, or no vsync
     Nanos lastRefreshNs_ = 0;
+    bool managerFullscreen_ = true;  // a window manager handles fullscreen
+    bool ownFullscreen_ = false;     // covering the monitor by ourselves (no window manager)
+    Rect windowed_;                  // where the window was before that
+    Nanos pointerMovedNs_ = 0;
+    bool pointerShown_ = true;
     FramePacer pacer_;
     bool windowWants_ = false;
-    bool changed_ = false;  // last_ holds a frame not yet drawn
-    bool dirty_ = false;    // the window needs drawing again (resized, exposed, ...)
-    Frame last_;            // the newest frame shown, kept for redraws and screenshots
+    bool changed_ = false;              // last_ holds a frame not yet drawn
+    bool dirty_ = false;                // the window needs drawing again (resized, exposed, ...)
+    Frame last_;                        // the newest frame shown, kept for redraws and screenshots
+    std::vector<uint8_t> changedRows_;  // per row of last_: changed since the last draw
+    std::vector<SoftScaler::Band> bands_;
+    std::vector<SDL_Rect> updates_;
     std::array<std::optional<ScanKey>, kSdlScancodeLimit> held_{};
     std::unique_ptr<Recorder> recorder_;
 };

@@ -17,6 +17,7 @@ struct WindowOptions {
     bool squarePixels = false;    // show native pixels square instead of filling 4:3
     bool integerScaling = false;  // whole-pixel enlargement only
     bool fullscreen = false;
+    int displayIndex = 0;     // the monitor to open on, counted from 0
     std::string programName;  // window title; screenshot and recording file names
     int width = 0;            // initial size of the picture area; 0 picks one that
     int height = 0;           // suits the desktop
@@ -49,12 +50,14 @@ class WindowFrontend : public FrameSink, public InputSource {
     virtual bool windowOpen() const = 0;
     // The window's client area on the desktop, once open.
     virtual std::optional<window::Rect> windowArea() const = 0;
-    // What the Ctrl+F5 and Ctrl+F7 hotkeys do; each reports on stderr.
+    // What the Ctrl+F5 and Ctrl+F7 hotkeys do, saving into captureFolder(); each reports on
+    // stderr.
     virtual void saveScreenshot() = 0;
     virtual void toggleRecording() = 0;
 };
 
-// Throws std::runtime_error when the video system cannot be started.
+// Throws std::runtime_error when the video system cannot be started, or when the monitor
+// asked for does not exist (the message names it and how many there are).
 std::unique_ptr<WindowFrontend> makeWindowFrontend(const WindowOptions& options);
 
 }  // namespace pc

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "window/frame_changes.h"
 #include "window/pacing.h"
 #include "window/scancode_map.h"
 #include "window/soft_scaler.h"
@@ -359,6 +361,116 @@ TEST(SoftScaler, TapsCoverEverySourcePixelInOrder) {
         }
         // Sharp: every source pixel shows flat over at least one output pixel.
         for (int n : flat) EXPECT_GE(n, 1);
+    }
+}
+
+TEST(SoftScaler, RedrawingChangedRowsMatchesADrawOfTheWhole) {
+    struct Case {
+        int dstW, dstH;
+        bool smooth;
+    };
+    const int srcW = 320, srcH = 200;
+    std::vector<uint8_t> before(srcW * srcH);
+    for (int i = 0; i < srcW * srcH; ++i) before[i] = static_cast<uint8_t>(i * 37 + i / srcW);
+    // One pixel changes in each of rows 0, 57 to 60, 100 and 199.
+    std::vector<uint8_t> after = before;
+    std::vector<uint8_t> changed(srcH, 0);
+    for (int y : {0, 57, 58, 59, 60, 100, 199}) {
+        after[y * srcW + (y * 7) % srcW] ^= 0x55;
+        changed[y] = 1;
+    }
+    uint32_t colors[256];
+    for (uint32_t i = 0; i < 256; ++i) colors[i] = 0xFF000000u | (i * 0x00030507u);
+    for (Case c : {Case{640, 480, true}, Case{640, 400, false}, Case{1000, 700, true},
+                   Case{300, 150, true}, Case{300, 150, false}}) {
+        SCOPED_TRACE(std::to_string(c.dstW) + "x" + std::to_string(c.dstH) +
+                     (c.smooth ? " smooth" : ""));
+        const size_t size = static_cast<size_t>(c.dstW) * c.dstH;
+        SoftScaler whole;
+        whole.configure(srcW, srcH, c.dstW, c.dstH, c.smooth);
+        std::vector<uint32_t> first(size), expected(size);
+        whole.draw(before.data(), colors, first.data(), c.dstW * 4);
+        whole.draw(after.data(), colors, expected.data(), c.dstW * 4);
+
+        SoftScaler partial;
+        partial.configure(srcW, srcH, c.dstW, c.dstH, c.smooth);
+        std::vector<uint32_t> out(size, 0);
+        std::vector<SoftScaler::Band> bands;
+        const std::vector<uint8_t> all(srcH, 1);
+        partial.drawChanged(before.data(), colors, out.data(), c.dstW * 4, all.data(), bands);
+        EXPECT_EQ(bands, (std::vector<SoftScaler::Band>{{0, c.dstH}}));
+        EXPECT_EQ(out, first);
+        partial.drawChanged(after.data(), colors, out.data(), c.dstW * 4, changed.data(), bands);
+        EXPECT_EQ(out, expected);
+        // The bands hold every row that differs, and only rows that show a changed one.
+        std::vector<bool> inBand(c.dstH, false);
+        for (const SoftScaler::Band& b : bands) {
+            for (int y = b.first; y < b.end; ++y) inBand[y] = true;
+        }
+        for (int y = 0; y < c.dstH; ++y) {
+            const bool differs =
+                !std::equal(first.begin() + y * c.dstW, first.begin() + (y + 1) * c.dstW,
+                            expected.begin() + y * c.dstW);
+            const SoftScaler::Tap t = SoftScaler::tap(y, srcH, c.dstH, c.smooth);
+            const bool showsChange = changed[t.a] || (t.weight && changed[t.b]);
+            if (differs) {
+                EXPECT_TRUE(inBand[y]) << "row " << y;
+            }
+            EXPECT_EQ(inBand[y], showsChange) << "row " << y;
+        }
+    }
+}
+
+// ---- Frame changes ------------------------------------------------------------------------
+
+TEST(FrameChanges, MarksTheRowsThatLookDifferent) {
+    Frame shown;
+    shown.width = 8;
+    shown.height = 6;
+    shown.pixels.assign(48, 1);
+    for (int x = 0; x < 8; ++x) shown.pixels[3 * 8 + x] = 2;  // row 3 in colour 2
+    shown.pixels[5 * 8 + 7] = 4;                              // one pixel of colour 4
+    shown.palette[1] = {10, 10, 10};
+    shown.palette[2] = {20, 20, 20};
+    shown.palette[3] = {10, 10, 10};  // looks like 1
+    shown.palette[4] = {40, 40, 40};
+    struct Case {
+        const char* what;
+        void (*change)(Frame&);
+        std::vector<uint8_t> rows;
+    };
+    const Case cases[] = {
+        {"nothing", [](Frame&) {}, {0, 0, 0, 0, 0, 0}},
+        {"one pixel", [](Frame& f) { f.pixels[1 * 8 + 4] = 2; }, {0, 1, 0, 0, 0, 0}},
+        {"a colour row 3 uses", [](Frame& f) { f.palette[2].g = 99; }, {0, 0, 0, 1, 0, 0}},
+        {"a colour nobody uses", [](Frame& f) { f.palette[200].b = 7; }, {0, 0, 0, 0, 0, 0}},
+        // Under the same palette indexes are compared, under another one colours.
+        {"another index of the same colour",
+         [](Frame& f) { f.pixels[2 * 8] = 3; },
+         {0, 0, 1, 0, 0, 0}},
+        {"the same with a palette change elsewhere",
+         [](Frame& f) {
+             f.pixels[2 * 8] = 3;
+             f.palette[4].r = 41;
+         },
+         {0, 0, 0, 0, 0, 1}},
+        {"first and last rows",
+         [](Frame& f) { f.pixels[0] = f.pixels[47] = 2; },
+         {1, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame next = shown;
+        c.change(next);
+        std::vector<uint8_t> rows(6, 0);
+        const bool any = markChangedRows(shown, next, rows);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(any, std::find(c.rows.begin(), c.rows.end(), 1) != c.rows.end());
+        // Marks already made stay.
+        std::vector<uint8_t> marked(6, 0);
+        marked[2] = 1;
+        markChangedRows(shown, next, marked);
+        EXPECT_EQ(marked[2], 1);
     }
 }
 

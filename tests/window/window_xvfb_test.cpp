@@ -1,136 +1,21 @@
 // The window front-end for real, on an X server (run under xvfb-run): it opens on the first
 // display access, shows the frame where and how it should, turns host key presses into scan
-// codes, keeps its hotkeys, and reports the window being closed.
+// codes, keeps its hotkeys (whose captures go to the capture folder), and reports the window
+// being closed.
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "host/frontend.h"
-#include "window/window_frontend.h"
+#include "xvfb_support.h"
 
-// Xlib last: its macros (None, Bool, ...) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
-namespace pc {
+namespace pc::xvfb {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr Nanos kPeriodNs = 14'268'123;
-
-struct KeyEvent {
-    bool down;
-    ScanKey key;
-    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
-
-class RecordingKeys : public KeySink {
-  public:
-    void keyDown(ScanKey key) override { events.push_back({true, key}); }
-    void keyUp(ScanKey key) override { events.push_back({false, key}); }
-    std::vector<KeyEvent> events;
-};
-
-const Rgb kQuadrant[4] = {{200, 30, 40}, {20, 180, 60}, {10, 40, 220}, {250, 250, 120}};
-
-// 320x200 in four coloured quadrants (top left, top right, bottom left, bottom right).
-Frame quadrantFrame() {
-    Frame f;
-    f.width = 320;
-    f.height = 200;
-    f.pixels.resize(320 * 200);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) f.pixels[y * 320 + x] = 1 + (x >= 160) + 2 * (y >= 100);
-    }
-    for (int i = 0; i < 4; ++i) f.palette[1 + i] = kQuadrant[i];
-    return f;
-}
-
-class WindowOnX : public ::testing::Test {
-  protected:
-    // One connection for the whole suite, opened before any window: an X server that has
-    // just lost its last client resets, and refuses connections meanwhile.
-    static void SetUpTestSuite() {
-        display_ = XOpenDisplay(nullptr);
-        available_ = display_ && WindowFrontend::displayAvailable();
-    }
-    static void TearDownTestSuite() {
-        if (display_) XCloseDisplay(display_);
-        display_ = nullptr;
-    }
-    void SetUp() override {
-        if (!available_) GTEST_SKIP() << "no display to open a window on";
-        x_ = display_;
-    }
-
-    // Runs `frames` retraces of the frame through the front-end.
-    void run(WindowFrontend& window, const Frame& frame, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Frame f = frame;
-            f.timeNs = now_;
-            if (window.wantsFrame(now_, now_ + kPeriodNs)) window.present(f);
-            window.pollHost(now_, keys_);
-            now_ += kPeriodNs;
-        }
-    }
-
-    Rgb screenPixel(int x, int y) {
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
-        unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        Visual* v = DefaultVisual(x_, DefaultScreen(x_));
-        auto channel = [p](unsigned long mask) {
-            int shift = 0;
-            while (!((mask >> shift) & 1)) ++shift;
-            return static_cast<uint8_t>((p & mask) >> shift);
-        };
-        return {channel(v->red_mask), channel(v->green_mask), channel(v->blue_mask)};
-    }
-
-    // The X window the front-end opened, found by its title.
-    Window findWindow(const char* title) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(x_, children[i], &name) && name) {
-                if (std::string(name).rfind(title, 0) == 0) found = children[i];
-                XFree(name);
-            }
-        }
-        if (children) XFree(children);
-        return found;
-    }
-
-    void sendKey(Window w, KeySym sym, bool press, unsigned state) {
-        XEvent e{};
-        e.xkey.type = press ? KeyPress : KeyRelease;
-        e.xkey.display = x_;
-        e.xkey.window = w;
-        e.xkey.root = DefaultRootWindow(x_);
-        e.xkey.time = ++xtime_;
-        e.xkey.state = state;
-        e.xkey.keycode = XKeysymToKeycode(x_, sym);
-        e.xkey.same_screen = True;
-        XSendEvent(x_, w, True, press ? KeyPressMask : KeyReleaseMask, &e);
-        XFlush(x_);
-    }
-
-    static inline Display* display_ = nullptr;
-    static inline bool available_ = false;
-    Display* x_ = nullptr;
-    Nanos now_ = 0;
-    RecordingKeys keys_;
-    Time xtime_ = 1000;
-};
 
 TEST_F(WindowOnX, ShowsTheFrameShapedAsAsked) {
     using Drawing = WindowOptions::Drawing;
@@ -187,7 +72,33 @@ TEST_F(WindowOnX, ShowsTheFrameShapedAsAsked) {
     }
 }
 
+// A scratch folder for one test, removed afterwards.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("artpack-xvfb-" + name + "-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
 TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
+    // The hotkeys save into Pictures/artpack in the home directory, made when first needed.
+    ScratchFolder home("home");
+    HomeVariable homeVariable(home.path().string());
+    const fs::path folder = home.path() / "Pictures" / "artpack";
+
     WindowOptions options;
     options.programName = "xvfb-keys";
     options.width = 640;
@@ -197,16 +108,12 @@ TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
     run(*window, quadrantFrame(), 5);
     Window w = findWindow("xvfb-keys");
     ASSERT_NE(w, 0u);
+    EXPECT_EQ(windowTitle(w), "xvfb-keys - Ctrl+F5/F7 save to ~/Pictures/artpack");
+    EXPECT_FALSE(fs::exists(home.path() / "Pictures"));
     XSetInputFocus(x_, w, RevertToParent, CurrentTime);
     XFlush(x_);
     run(*window, quadrantFrame(), 3);
     keys_.events.clear();
-
-    // Work in a scratch directory: the hotkeys write files into the current one.
-    fs::path before = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / ("artpack-xvfb-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
 
     struct Press {
         KeySym sym;
@@ -231,6 +138,7 @@ TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
         run(*window, quadrantFrame(), 2);
     }
     run(*window, quadrantFrame(), 20);
+    const std::string recordingTitle = windowTitle(w);
     sendKey(w, XK_F7, true, ControlMask);  // recording off
     sendKey(w, XK_F7, false, ControlMask);
     sendKey(w, XK_Control_L, false, ControlMask);
@@ -244,16 +152,49 @@ TEST_F(WindowOnX, KeysReachThePcAndHotkeysDoNot) {
         {true, {0x4A}}, {false, {0x4A}}, {true, {0x1D}},       {false, {0x1D}},
     };
     EXPECT_EQ(keys_.events, expected);
+    EXPECT_EQ(recordingTitle.rfind("xvfb-keys - recording ~/Pictures/artpack/xvfb-keys-", 0), 0u)
+        << recordingTitle;
+    EXPECT_EQ(windowTitle(w), "xvfb-keys - Ctrl+F5/F7 save to ~/Pictures/artpack");
     std::vector<std::string> pngs, gifs;
-    for (auto& e : fs::directory_iterator(dir)) {
+    ASSERT_TRUE(fs::is_directory(folder));
+    for (auto& e : fs::directory_iterator(folder)) {
         std::string name = e.path().filename();
         EXPECT_EQ(name.rfind("xvfb-keys-", 0), 0u) << name;
         (e.path().extension() == ".png" ? pngs : gifs).push_back(name);
     }
     EXPECT_EQ(pngs.size(), 1u);
     EXPECT_EQ(gifs.size(), 1u);
-    fs::current_path(before);
-    fs::remove_all(dir);
+}
+
+TEST_F(WindowOnX, CaptureFolderThatCannotBeMadeSkipsTheCaptureOnly) {
+    // HOME names a file, so no folder can be made below it.
+    ScratchFolder scratch("nohome");
+    const fs::path file = scratch.path() / "file";
+    std::ofstream(file) << "not a folder";
+    HomeVariable homeVariable(file.string());
+
+    WindowOptions options;
+    options.programName = "xvfb-nofolder";
+    options.width = 640;
+    options.height = 480;
+    auto window = makeWindowFrontend(options);
+    window->displayTouched();
+    run(*window, quadrantFrame(), 3);
+
+    ::testing::internal::CaptureStderr();
+    window->saveScreenshot();
+    window->toggleRecording();
+    run(*window, quadrantFrame(), 3);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string where = file.string() + "/Pictures/artpack: Not a directory\n";
+    EXPECT_EQ(err, "xvfb-nofolder: screenshot not saved: cannot create the folder " + where +
+                       "xvfb-nofolder: recording not saved: cannot create the folder " + where);
+    // Nothing is recording: the next Ctrl+F7 tries to start one again.
+    ::testing::internal::CaptureStderr();
+    window->toggleRecording();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("recording not saved"),
+              std::string::npos);
+    EXPECT_TRUE(window->windowOpen());
 }
 
 TEST_F(WindowOnX, ClosingTheWindowEndsTheRun) {
@@ -281,4 +222,4 @@ TEST_F(WindowOnX, ClosingTheWindowEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace pc::xvfb

@@ -144,7 +144,9 @@ std::unique_ptr<Session> Session::open(const HostOptions& options, const WindowS
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<InteractiveFrontend> interactive;
     // Last, as a FIFO waits here for its reader.
-    if (!options.recordPath.empty()) recorder = Recorder::create(options.recordPath);
+    if (!options.recordPath.empty()) {
+        recorder = Recorder::create(options.recordPath, {.squarePixels = options.squarePixels});
+    }
     if (!options.headless) interactive = window->open(options, name);
     return std::make_unique<Session>(options, std::move(recorder), std::move(interactive), err,
                                      name);

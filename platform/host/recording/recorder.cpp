@@ -5,34 +5,13 @@
 #include <stdexcept>
 
 #include "host/files/visible_text.h"
+#include "host/recording/encoding_thread.h"
 #include "host/recording/formats.h"
-#include "host/recording/timing.h"
 
 namespace pc {
 
-namespace recording {
-
-void scaleIndexes(const Frame& frame, int width, int height, std::vector<uint8_t>& out) {
-    out.resize(static_cast<size_t>(width) * height);
-    std::vector<int> column(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) column[x] = nearestSource(x, frame.width, width);
-    int previousRow = -1;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* dst = out.data() + static_cast<size_t>(y) * width;
-        int row = nearestSource(y, frame.height, height);
-        if (row == previousRow) {
-            std::copy_n(dst - width, width, dst);
-            continue;
-        }
-        const uint8_t* src = frame.pixels.data() + static_cast<size_t>(row) * frame.width;
-        for (int x = 0; x < width; ++x) dst[x] = src[column[x]];
-        previousRow = row;
-    }
-}
-
-}  // namespace recording
-
-std::unique_ptr<Recorder> Recorder::create(const std::string& path) {
+std::unique_ptr<Recorder> Recorder::create(const std::string& path,
+                                           const RecordingOptions& options) {
     size_t dot = path.rfind('.');
     size_t slash = path.rfind('/');
     std::string ext;
@@ -41,14 +20,31 @@ std::unique_ptr<Recorder> Recorder::create(const std::string& path) {
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    if (ext == ".gif") return recording::makeGifRecorder(path);
-    if (ext == ".mp4" || ext == ".mkv" || ext == ".webm") {
-        return recording::makeVideoRecorder(path, ext);
+    std::unique_ptr<recording::FrameEncoder> encoder;
+    if (ext == ".gif") {
+        encoder = recording::makeGifEncoder(path, options.squarePixels);
+    } else if (ext == ".mp4") {
+        encoder =
+            recording::makeVideoEncoder(path, recording::VideoFormat::Mp4, options.squarePixels);
+    } else if (ext == ".mkv") {
+        encoder =
+            recording::makeVideoEncoder(path, recording::VideoFormat::Mkv, options.squarePixels);
+    } else if (ext == ".webm") {
+        encoder =
+            recording::makeVideoEncoder(path, recording::VideoFormat::WebM, options.squarePixels);
+    } else {
+        throw std::runtime_error("cannot record to " + visibleText(path) +
+                                 ": unknown recording format '" + visibleText(ext) +
+                                 "' (supported: .gif, .mp4, .mkv, .webm)");
     }
-    throw std::runtime_error("cannot record to " + visibleText(path) +
-                             ": unknown recording format '" + visibleText(ext) +
-                             "' (supported: .gif, .mp4, .mkv, .webm)");
+    auto thread = std::make_unique<recording::EncodingThread>(std::move(encoder));
+    return std::unique_ptr<Recorder>(new Recorder(path, std::move(thread)));
 }
+
+Recorder::Recorder(std::string path, std::unique_ptr<recording::EncodingThread> thread)
+    : path_(std::move(path)), thread_(std::move(thread)) {}
+
+Recorder::~Recorder() = default;
 
 bool Recorder::wantsFrame(int64_t frameTimeNs, int64_t nextFrameTimeNs) {
     expectedNextNs_ = nextFrameTimeNs > frameTimeNs ? nextFrameTimeNs : -1;
@@ -67,10 +63,10 @@ void Recorder::present(const Frame& frame) {
     ++framesSeen_;
     lastEndNs_ = end;
     try {
-        record(frame, end);
+        thread_->push(frame, end);
     } catch (...) {
         finished_ = true;
-        file_.discard();
+        thread_.reset();  // removes the partial file
         throw;
     }
 }
@@ -79,13 +75,14 @@ void Recorder::finish() {
     if (finished_) return;
     finished_ = true;
     if (framesSeen_ == 0) {
-        file_.discard();
-        file_.fail("nothing was recorded (the program showed no frames)");
+        thread_.reset();
+        throw std::runtime_error("cannot write " + visibleText(path_) +
+                                 ": nothing was recorded (the program showed no frames)");
     }
     try {
-        complete(lastEndNs_);
+        thread_->finish(lastEndNs_);
     } catch (...) {
-        file_.discard();
+        thread_.reset();
         throw;
     }
 }

@@ -9,17 +9,26 @@
 
 namespace pc::recording {
 
-// GIF delays are whole centiseconds. Each frame's delay is chosen so that the delays written
-// so far add up to the frame's end time rounded to the nearest centisecond: at 70.086 frames a
-// second the delays come out as 1 and 2 alternating, and the total never drifts. A delay is at
-// least 1, since viewers treat 0 as "as fast as you like"; the surplus is taken back from
-// later frames.
-constexpr int gifDelayCs(Nanos originNs, Nanos endNs, int64_t writtenCs) {
+// GIF delays are whole centiseconds. A frame shown at virtual time t starts at centisecond
+// round((t - origin) / 10 ms) of the GIF's own clock, so rounding never accumulates: the delays
+// written add up to the recorded time.
+constexpr int64_t gifCentisecond(Nanos originNs, Nanos timeNs) {
     constexpr Nanos kCs = 10 * kNsPerMs;
-    Nanos elapsed = std::max<Nanos>(0, endNs - originNs);
-    int64_t targetCs = (elapsed + kCs / 2) / kCs;
-    return static_cast<int>(std::max<int64_t>(1, targetCs - writtenCs));
+    Nanos elapsed = std::max<Nanos>(0, timeNs - originNs);
+    return (elapsed + kCs / 2) / kCs;
 }
+// Web browsers show a delay below 2 cs as 10 cs, so no picture of a GIF lasts less than this.
+constexpr int64_t kGifMinDelayCs = 2;
+// How long a GIF holds a picture at least: the fewest whole frame periods that last 2 cs (two
+// frames at 70 and 60 Hz, one at exactly 50 Hz). When frames come faster than 2 cs, every n-th
+// one is shown, so a moving picture keeps even steps.
+constexpr Nanos gifHoldNs(Nanos framePeriodNs) {
+    constexpr Nanos kMinNs = kGifMinDelayCs * 10 * kNsPerMs;
+    if (framePeriodNs <= 0) return kMinNs;
+    return (kMinNs + framePeriodNs - 1) / framePeriodNs * framePeriodNs;
+}
+// The largest delay one image can carry (16 bits).
+constexpr int64_t kGifMaxDelayCs = 0xFFFF;
 
 // A video has a constant frame rate: the frame shown at virtual time t occupies output slot
 // round((t - origin) / period). Frames falling into a slot already written are dropped and
@@ -37,13 +46,6 @@ struct Rational {
 constexpr Rational frameRate(Nanos periodNs) {
     int64_t g = std::gcd(kNsPerSecond, periodNs);
     return {kNsPerSecond / g, periodNs / g};
-}
-
-// The source coordinate shown at destination coordinate `dst` when `srcSize` pixels are
-// stretched over `dstSize` by replication. When dstSize >= srcSize every source pixel gets a
-// solid run of floor or ceil(dstSize / srcSize) copies, in order, so nothing is lost.
-constexpr int nearestSource(int dst, int srcSize, int dstSize) {
-    return static_cast<int>((static_cast<int64_t>(2 * dst + 1) * srcSize) / (2 * dstSize));
 }
 
 }  // namespace pc::recording
