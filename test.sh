@@ -15,3 +15,6 @@ ARTPACK_NATIVE_TOOLS=build scripts/build-web.sh --browser-test
 BUILD_TYPE=Debug scripts/build.sh build-sanitize -DARTPACK_SANITIZE=ON -DARTPACK_BENCHMARKS=OFF -DARTPACK_WERROR=ON
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$(realpath ../tests/lsan.supp)" UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 
+# The fuzz targets (fuzz/), built with clang: each over its seed corpus, then a few seconds of
+# fuzzing; any finding fails the run.
+scripts/fuzz.sh

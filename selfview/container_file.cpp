@@ -13,6 +13,15 @@ namespace {
 // The most lines any display shows: the decoder never reads more.
 constexpr int kMostLinesShown = 480;
 
+// The viewer reads a line through a 16-bit offset in one segment: the first line from the
+// stream offset, every later one from the low four bits of the previous line's start plus
+// its advance. A line reaching past the segment's end would wrap round to its start, and the
+// lines after it would be read from elsewhere than the walk below; the last paragraph is kept
+// free because a chipset display reads one plane a line and may start up to 15 bytes later.
+constexpr size_t kSegmentBytes = 0x10000;
+constexpr size_t kParagraphBytes = 16;
+constexpr size_t kLastLineEndInSegment = kSegmentBytes - kParagraphBytes;
+
 struct PastTheEnd {};
 
 // Reads the stream as the viewer would, refusing to go past the end.
@@ -56,6 +65,7 @@ void checkContainer(std::span<const uint8_t> container) {
     BoundedSource in{container, start};
     NoSink out;
     size_t lineStart = start;
+    size_t offsetInSegment = start;
     const int lines = std::min<int>(h.height, kMostLinesShown);
     try {
         for (int line = 0; line < lines; ++line) {
@@ -68,8 +78,19 @@ void checkContainer(std::span<const uint8_t> container) {
                     copyLine(in, out, lengths);
                 }
             }
-            lineStart += h.runLength() ? static_cast<size_t>(consumed)
+            const size_t advance = h.runLength()
+                                       ? static_cast<size_t>(consumed)
                                        : static_cast<size_t>(std::max<int>(lengths.rawAdvance, 0));
+            if (offsetInSegment + advance > kLastLineEndInSegment) {
+                throw ContainerError("picture line " + std::to_string(line + 1) + " takes " +
+                                     std::to_string(advance) + " bytes of the stream from offset " +
+                                     std::to_string(offsetInSegment) +
+                                     " of the 64 KiB segment the viewer reads it from, past " +
+                                     std::to_string(kLastLineEndInSegment) +
+                                     "; the viewer would wrap round to the segment's start");
+            }
+            offsetInSegment = offsetInSegment % kParagraphBytes + advance;
+            lineStart += advance;
         }
     } catch (const PastTheEnd&) {
         throw ContainerError("the picture stream ends before the lines the header promises (" +

@@ -254,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "to one"},
         RefusalCase{"ExitMessageLength", "exitMessage = 51*\"$\"\n", "",
                     "test-settings.txt:1: exitMessage: 51 bytes; the exit message holds 50"},
+        RefusalCase{"ByteOrderMark", "\xEF\xBB\xBF# settings\nscrollSpeed = 3\n", "",
+                    "test-settings.txt:1: the file starts with a UTF-8 byte-order mark; save "
+                    "it as plain text without one"},
+        RefusalCase{"StringRepeatsTooLong", "exitMessage = \"$\" 4096*\"ab\"\n", "",
+                    "test-settings.txt:1: exitMessage: the string takes more than 4096 bytes; "
+                    "no setting holds that many"},
         RefusalCase{"NoRestart", "", "HELLO",
                     "test-text.txt: end of text: the text ends without {RESTART}; the player "
                     "would read on past its last byte"},

@@ -66,6 +66,18 @@ TEST_F(ContainerFiles, ContainersThatWouldMakeTheViewerReadPastTheirEndAreRefuse
              for (size_t i = start; i < c.size(); ++i) c[i] = (i - start) % 2 ? 0 : 0xC0;
          },
          "the picture stream ends before"},
+        {"a line past its 64 KiB segment",
+         [](std::vector<uint8_t>& c) {
+             // Two lines of one byte; the first fills its segment with empty runs, so the
+             // viewer would wrap round to the header and start the second past the end.
+             test::putWord(c, kWidthField, 1);
+             test::putWord(c, kBytesPerLineField, 1);
+             test::putWord(c, kHeightField, 2);
+             c.resize(roundedStreamOffset(readWord(c, kStreamOffsetField)));
+             while (c.size() < 0x10000) c.insert(c.end(), {0xC0, 0x00});
+             c.insert(c.end(), {0x05, 0x06});
+         },
+         "64 KiB segment"},
         {"no bits per pixel",
          [](std::vector<uint8_t>& c) { test::putWord(c, kBitsPerPixelField, 0); },
          "bits per pixel 0"},

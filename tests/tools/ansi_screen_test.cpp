@@ -148,6 +148,22 @@ TEST(AnsiFormat, ReadsBackAsTheSameScreen) {
     EXPECT_TRUE(ansi.ends_with("\x1b[0m\x1b[25;1H\x1a"));
 }
 
+// A SAUCE record is found by its id 128 bytes from the end: text that puts the id anywhere
+// near there must not be taken for one.
+TEST(AnsiFormat, TextHoldingTheSauceIdReadsBackAsItIs) {
+    for (int column = 0; column + 7 <= content::kScreenColumns; ++column) {
+        content::TextScreen screen;
+        for (int row = 22; row < content::kScreenRows; ++row) {
+            for (int c = 0; c < content::kScreenColumns; ++c) screen.put(row, c, 'x', 0x07);
+        }
+        for (int i = 0; i < 7; ++i) {
+            screen.put(23, column + i, static_cast<uint8_t>("SAUCE00"[i]), 0x07);
+        }
+        const std::string ansi = content::formatAnsiScreen(screen, 1);
+        EXPECT_EQ(parseAnsiScreen(bytesOf(ansi)).bytes, screen.bytes) << "column " << column;
+    }
+}
+
 TEST(AnsiFormat, LeavesOutCellsAsTheClearedScreenHasThem) {
     content::TextScreen screen;
     screen.put(2, 3, 'A', 0x07);

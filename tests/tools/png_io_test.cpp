@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "content/file_bytes.h"
 #include "content/indexed_image.h"
 #include "content/input_error.h"
 #include "test_files.h"
 
 namespace {
+
+// The signature and the header chunk (length, type, 13 bytes, CRC).
+constexpr size_t kIhdrEnd = 8 + 4 + 4 + 13 + 4;
+// Far above what reading a small picture takes, sanitizers included; far below 2 GiB.
+constexpr long kMostResidentKiB = 1024 * 1024;
 
 content::IndexedImage patterned(int width, int height, size_t paletteEntries) {
     content::IndexedImage image;
@@ -102,6 +110,29 @@ TEST(IndexedPng, RefusesOtherInputNamingTheFile) {
             EXPECT_NE(message.find(c.messagePart), std::string::npos) << message;
         }
     }
+}
+
+// A chunk's length field claims memory before the file has shown it holds as much: a text
+// chunk claiming nearly 2 GiB in a file of a few hundred bytes is refused without taking it.
+TEST(IndexedPng, ChunkLengthsClaimNoMemory) {
+    const tools_test::TempDir dir;
+    content::writeIndexedPng(dir / "claim.png", patterned(8, 8, 3));
+    std::vector<uint8_t> claim = content::readFileBytes(dir / "claim.png");
+    const std::vector<uint8_t> hugeChunk = {0x7A, 0x00, 0x00, 0x13, 't', 'E', 'X', 't', 'C'};
+    claim.insert(claim.begin() + kIhdrEnd, hugeChunk.begin(), hugeChunk.end());
+    tools_test::writeBytes(dir / "claim.png", claim);
+    EXPECT_EXIT(
+        {
+            try {
+                content::readIndexedPng(dir / "claim.png");
+            } catch (const content::InputError&) {
+                rusage usage{};
+                ::getrusage(RUSAGE_SELF, &usage);
+                std::_Exit(usage.ru_maxrss < kMostResidentKiB ? 0 : 1);
+            }
+            std::_Exit(2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(IndexedPng, WriterRefusesIndexPastPalette) {

@@ -286,7 +286,16 @@ std::string formatAnsiScreen(const TextScreen& screen, int cursorRow) {
             out += static_cast<char>(screen.character(row, column));
         }
     }
-    return out + "\x1b[0m\x1b[" + std::to_string(cursorRow) + ";1H\x1a";
+    out += "\x1b[0m";
+    const std::string ending = "\x1b[" + std::to_string(cursorRow) + ";1H\x1a";
+    // Readers take the last 128 bytes for a SAUCE record when they start with its id; should
+    // the screen's text put the id just there, one more reset moves it along.
+    const std::string whole = out + ending;
+    if (withoutSauce(std::span(reinterpret_cast<const uint8_t*>(whole.data()), whole.size()))
+            .size() != whole.size()) {
+        out += "\x1b[0m";
+    }
+    return out + ending;
 }
 
 }  // namespace content

@@ -14,6 +14,9 @@ namespace content {
 namespace {
 
 constexpr size_t kPngSignatureBytes = 8;
+// png_set_keep_unknown_chunks: with a negative count, the handling applies to every chunk
+// but the header, palette, transparency, image data and end.
+constexpr int kAllOtherChunks = -1;
 
 const char* colourTypeName(int colourType) {
     switch (colourType) {
@@ -62,6 +65,10 @@ DecodeResult decode(png_structp png, png_infop info, std::FILE* file, const Pict
     png_set_sig_bytes(png, kPngSignatureBytes);
     // Any size the format allows reaches the check below, which names the tool's own limit.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Only the header, the palette and the pixels are used. Every other chunk (text, colour
+    // profiles, ...) is skipped unread: libpng would otherwise set aside as much memory as a
+    // chunk's length field claims, gigabytes from a file of a few bytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, kAllOtherChunks);
     png_read_info(png, info);
     // The header alone, before any pixel memory (libpng has refused sizes past 2^31 - 1):
     // within the limit's width and height, the image data libpng inflates (at most 8 bits a

@@ -7,6 +7,7 @@
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <string_view>
 
 #include "content/describe.h"
 #include "content/file_bytes.h"
@@ -23,6 +24,10 @@ using scroller::layout::PreEffect;
 constexpr int kExitMessageLineBreaks = 23;
 constexpr content::FileLimit kSettingsFile{size_t{1} << 20, "a settings file"};
 constexpr const char* kExitMessageEnd = "$$$$";
+// No string setting holds more (the exit message holds 50 bytes); a longer string is refused
+// as it is read, before its repeats take memory.
+constexpr size_t kMaxStringBytes = 4096;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -134,6 +139,10 @@ class LineParser {
                 }
             }
             ++i;
+            if (piece.size() * static_cast<size_t>(repeat) > kMaxStringBytes - bytes.size()) {
+                fail("the string takes more than " + std::to_string(kMaxStringBytes) +
+                     " bytes; no setting holds that many");
+            }
             for (long r = 0; r < repeat; ++r) bytes.insert(bytes.end(), piece.begin(), piece.end());
         }
         return bytes;
@@ -337,6 +346,12 @@ Settings parseSettings(const std::string& text, const std::string& source,
          [&](const LineParser& p, const std::string& v) { s.exitMessage = p.byteString(v); }},
     };
 
+    // Invisible in an editor, it would otherwise be read as the start of the first key.
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        throw content::InputError(source +
+                                  ":1: the file starts with a UTF-8 byte-order mark; save it "
+                                  "as plain text without one");
+    }
     std::istringstream in(text);
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
