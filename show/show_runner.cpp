@@ -165,7 +165,13 @@ int runShow(std::span<const std::string> args, std::span<const pc::ProgramInfo> 
         const std::string listName = show.listPath.empty() ? "built-in list" : show.listPath;
         const std::string text =
             show.listPath.empty() ? std::string(builtInShowList()) : readList(show.listPath);
-        programs = prepare(parseShowList(text, listName, names), listName, collection);
+        const std::vector<ShowEntry> entries = parseShowList(text, listName, names);
+        programs = prepare(entries, listName, collection);
+        for (const ShowEntry& entry : entries) {
+            if (const std::optional<std::string> note = pc::farTimeNote(entry.keys, {}, {})) {
+                report(listName + ":" + std::to_string(entry.line) + ": " + *note);
+            }
+        }
         session = pc::Session::open(show.host, window, kName, err);
     } catch (const std::exception& e) {
         report(e.what());

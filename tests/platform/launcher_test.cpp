@@ -118,6 +118,10 @@ TEST(HostOptions, AdapterKindsAndTheDumpsEachCardHas) {
         {{"--dump", "1:planes:p.bin", "--adapter", "cga"}, "the cga has no planes"},
         {{"--adapter", "ega", "--dump", "exit:dac:d.bin"}, "the ega has no DAC"},
         {{"--adapter", "hercules", "--dump", "exit:dac:d.bin"}, "the hercules has no DAC"},
+        // What is wrong, in the words the person typed.
+        {{"--keys", "1:0x1C+"}, "'+' (press only, release only) goes after a key name"},
+        {{"--keys", "1:0x1C-"}, "'-' (press only, release only) goes after a key name"},
+        {{"--=x"}, "unknown option --=x"},
     };
     for (const Bad& b : bad) {
         try {
@@ -252,6 +256,30 @@ TEST_F(LauncherRuns, CapturesPastTheEndFailTheRun) {
     EXPECT_NE(r.err.find("exit status 2 instead of " + std::to_string('a')), std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(path("late.png")));
+}
+
+TEST_F(LauncherRuns, FolderThatTakesNoFilesIsNamedAsSuch) {
+    // /proc exists, but no file can be created in it.
+    const RunResult r =
+        launchWith({"--headless", "--keys", "1:A", "--screenshot", "1:/proc/a.png"});
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_NE(r.err.find("cannot write /proc/a.png: the folder /proc does not let files be created "
+                         "in it"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(LauncherRuns, FarKeyTimeGetsANoteAndTheRunGoesAhead) {
+    const RunResult far =
+        launchWith({"--headless", "--keys", "1:A,2500:Esc", "--final-screen", "none"});
+    EXPECT_EQ(far.status, 'a');
+    EXPECT_EQ(std::count(far.err.begin(), far.err.end(), '\n'), 1) << far.err;
+    EXPECT_NE(far.err.find("note: a key at 2500.000 s waits for 41 minutes of virtual time"),
+              std::string::npos)
+        << far.err;
+    const RunResult near =
+        launchWith({"--headless", "--keys", "1:A,999:Esc", "--final-screen", "none"});
+    EXPECT_EQ(near.err, "");
 }
 
 TEST_F(LauncherRuns, HeadlessRunWithNobodyTypingEndsAfterTheIdleLimit) {

@@ -254,9 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "to one"},
         RefusalCase{"ExitMessageLength", "exitMessage = 51*\"$\"\n", "",
                     "test-settings.txt:1: exitMessage: 51 bytes; the exit message holds 50"},
-        RefusalCase{"ByteOrderMark", "\xEF\xBB\xBF# settings\nscrollSpeed = 3\n", "",
-                    "test-settings.txt:1: the file starts with a UTF-8 byte-order mark; save "
-                    "it as plain text without one"},
         RefusalCase{"StringRepeatsTooLong", "exitMessage = \"$\" 4096*\"ab\"\n", "",
                     "test-settings.txt:1: exitMessage: the string takes more than 4096 bytes; "
                     "no setting holds that many"},
@@ -302,6 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownSetting", "speed = 3\n", "",
                     "test-settings.txt:1: speed: unknown setting"}),
     CaseName());
+
+TEST(Settings, AByteOrderMarkIsNotPartOfTheFirstLine) {
+    // As some editors save a text file: the mark before the first key.
+    const scroller_tool::Settings s =
+        scroller_tool::parseSettings("\xEF\xBB\xBFscrollSpeed = 7\r\n", "test-settings.txt", ".");
+    EXPECT_EQ(s.scrollSpeed, 7);
+}
 
 TEST(Refusal, TileRowPastTheScreen) {
     std::string order = "entryTileOrder =";

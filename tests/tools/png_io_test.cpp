@@ -2,6 +2,7 @@
 #include <png.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -88,9 +89,30 @@ TEST(IndexedPng, ReadsLowBitDepthsAsOneBytePerPixel) {
     }
 }
 
+// A 1-bit palette PNG of one entry whose second pixel uses index 1: past the palette.
+void writeIndexPastOneEntryPalette(const std::filesystem::path& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, 2, 1, 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color black{0, 0, 0};
+    png_set_PLTE(png, info, &black, 1);
+    png_set_check_for_invalid_index(png, 0);
+    png_write_info(png, info);
+    png_byte row[1] = {0x40};  // pixels 0, 1
+    png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 TEST(IndexedPng, RefusesOtherInputNamingTheFile) {
     const tools_test::TempDir dir;
     writeWithLibpng(dir / "photo.png", patterned(8, 8, 3), true);
+    writeIndexPastOneEntryPalette(dir / "one.png");
     tools_test::writeBytes(dir / "notes.png", tools_test::bytesOf("just some text"));
     const struct {
         const char* file;
@@ -99,6 +121,7 @@ TEST(IndexedPng, RefusesOtherInputNamingTheFile) {
         {"photo.png", "colour type is RGB"},
         {"notes.png", "not a PNG"},
         {"missing.png", "cannot open"},
+        {"one.png", "column 2 uses palette index 1 but the palette has only 1 entry"},
     };
     for (const auto& c : cases) {
         try {

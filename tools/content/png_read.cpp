@@ -111,7 +111,8 @@ void checkIndices(const std::filesystem::path& path, const IndexedImage& image) 
                 throw InputError(path.string() + ": pixel at row " + std::to_string(y + 1) +
                                  ", column " + std::to_string(x + 1) + " uses palette index " +
                                  std::to_string(index) + " but the palette has only " +
-                                 std::to_string(image.palette.size()) + " entries");
+                                 std::to_string(image.palette.size()) +
+                                 (image.palette.size() == 1 ? " entry" : " entries"));
             }
         }
     }

@@ -346,13 +346,10 @@ Settings parseSettings(const std::string& text, const std::string& source,
          [&](const LineParser& p, const std::string& v) { s.exitMessage = p.byteString(v); }},
     };
 
-    // Invisible in an editor, it would otherwise be read as the start of the first key.
-    if (text.starts_with(kUtf8ByteOrderMark)) {
-        throw content::InputError(source +
-                                  ":1: the file starts with a UTF-8 byte-order mark; save it "
-                                  "as plain text without one");
-    }
-    std::istringstream in(text);
+    // Some editors start a text file with a UTF-8 byte-order mark: it is not part of the
+    // first line.
+    std::istringstream in(
+        text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text);
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;

@@ -132,7 +132,16 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         if (err != EEXIST) break;
     }
     tempPath_.clear();
-    if (err == ENOENT) fail("no such directory");
+    if (err == ENOENT) {
+        // The folder may be there and still refuse new files (/proc, say).
+        struct stat folder {};
+        std::string shown = dir.empty() ? "." : dir;
+        if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        if (::stat(shown.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            fail("the folder " + shown + " does not let files be created in it");
+        }
+        fail("no such directory");
+    }
     fail(std::strerror(err));
 }
 

@@ -91,6 +91,7 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
         // --name=value or --name value
         std::string value;
         bool hasInlineValue = false;
+        const std::string written = arg;
         if (const size_t eq = arg.find('='); eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
@@ -196,7 +197,7 @@ HostOptions parseHostOptions(std::span<const std::string> args) {
             if (!ok) throw UsageError("--display '" + v + "': a monitor number, 0 for the first");
             options.displayIndex = index;
         } else {
-            throw UsageError("unknown option " + arg + " (see --help)");
+            throw UsageError("unknown option " + (arg == "--" ? written : arg) + " (see --help)");
         }
     }
     checkDumpsFitAdapter(options);

@@ -197,6 +197,11 @@ std::vector<KeyEvent> parseKeyScript(std::string_view script) {
         }
         std::string_view name = trim(item.substr(colon + 1));
         if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+            if (name.back() == '+' || name.back() == '-') {
+                throw ScriptError("key event '" + shown + "': a raw scan code is sent as it is; '" +
+                                  std::string(1, name.back()) +
+                                  "' (press only, release only) goes after a key name");
+            }
             const std::string hex(name.substr(2));
             if (hex.size() > 2 || !std::all_of(hex.begin(), hex.end(), [](char c) {
                     return std::isxdigit(static_cast<unsigned char>(c));

@@ -126,6 +126,32 @@ struct Session::Outputs {
     FanOut sinks;
 };
 
+std::optional<std::string> farTimeNote(std::span<const KeyEvent> keys,
+                                       const std::vector<ScreenshotRequest>& screenshots,
+                                       const std::vector<DumpRequest>& dumps) {
+    Nanos latest = 0;
+    std::string what;
+    const auto consider = [&](Nanos t, const char* kind) {
+        if (t > latest) {
+            latest = t;
+            what = kind;
+        }
+    };
+    for (const KeyEvent& event : keys) consider(event.time, "a key");
+    for (const ScreenshotRequest& s : screenshots) {
+        if (!s.when.atExit) consider(s.when.time, "a screenshot");
+    }
+    for (const DumpRequest& d : dumps) {
+        if (!d.when.atExit) consider(d.when.time, "a dump");
+    }
+    if (latest <= kFarTimeNs) return std::nullopt;
+    const Nanos minutes = latest / (60 * kNsPerSecond);
+    return "note: " + what + " at " + formatSeconds(latest) + " s waits for " +
+           std::to_string(minutes) +
+           " minutes of virtual time (times are seconds, not "
+           "milliseconds); going ahead";
+}
+
 std::unique_ptr<Session> Session::open(const HostOptions& options, const WindowSupport* window,
                                        const std::string& name, std::ostream& err) {
     checkCapturePlan(options);
@@ -148,8 +174,13 @@ std::unique_ptr<Session> Session::open(const HostOptions& options, const WindowS
         recorder = Recorder::create(options.recordPath, {.squarePixels = options.squarePixels});
     }
     if (!options.headless) interactive = window->open(options, name);
-    return std::make_unique<Session>(options, std::move(recorder), std::move(interactive), err,
-                                     name);
+    auto session =
+        std::make_unique<Session>(options, std::move(recorder), std::move(interactive), err, name);
+    if (const std::optional<std::string> note =
+            farTimeNote(options.keys, options.screenshots, options.dumps)) {
+        session->report(*note);
+    }
+    return session;
 }
 
 Session::Session(const HostOptions& options, std::unique_ptr<Recorder> recorder,

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ class Recorder;
 
 // Writes to standard output; false (with the reason) when it did not all get there.
 bool writeOut(std::ostream& out, const std::string& text, std::string& reason);
+
+// Past this, a key or capture time is probably a slip (milliseconds written as seconds).
+constexpr Nanos kFarTimeNs = 1000 * kNsPerSecond;
+
+// A one-line note when a key or timed capture comes after kFarTimeNs; the run still goes
+// ahead as asked.
+std::optional<std::string> farTimeNote(std::span<const KeyEvent> keys,
+                                       const std::vector<ScreenshotRequest>& screenshots,
+                                       const std::vector<DumpRequest>& dumps);
 
 // One program as typed at the prompt, with what the person does while it runs.
 struct ProgramStart {
