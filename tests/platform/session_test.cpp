@@ -113,11 +113,12 @@ TEST_F(SessionTest, ProgramsFollowEachOtherAtThePromptOnOneMachine) {
                                       m.dos().installCode([ticksSeen](Regs&) { ++*ticksSeen; });
                                   m.setVector(0x1C, hook);
                                   m.elapse(kNsPerSecond / 2);
+                                  m.cli();  // and ends with interrupts off
                                   test::call(m, 0x21, 0x4C07);
                               },
                               "",
                               {},
-                              std::nullopt};
+                              0};  // no closing hold: the next program starts straight after
     const TurnResult first = session.runProgram(hooker, false);
     EXPECT_EQ(first.end, TurnEnd::Exited);
     EXPECT_EQ(first.status, 7);
@@ -125,6 +126,18 @@ TEST_F(SessionTest, ProgramsFollowEachOtherAtThePromptOnOneMachine) {
     EXPECT_EQ(session.machine().vector(0x1C), timerBefore);  // unhooked when it ended
     const int ticksAtEnd = *ticksSeen;
 
+    // Started with interrupts on, whatever the last program left: the clock ticks.
+    const ProgramStart ticker{"ticker",
+                              [](Machine& m) {
+                                  const uint16_t before = test::bdaWord(m, 0x6C);
+                                  m.elapse(kNsPerSecond);
+                                  const uint16_t ticks = test::bdaWord(m, 0x6C) - before;
+                                  test::call(m, 0x21, static_cast<uint16_t>(0x4C00 | ticks));
+                              },
+                              "",
+                              {},
+                              0};
+    EXPECT_EQ(session.runProgram(ticker, false).status, 18);  // 18.2 ticks a second
     const ProgramStart typed{"echo", echoProgram, "/x", parseKeyScript("0.5:B"), 0};
     const TurnResult last = session.runProgram(typed, true);
     EXPECT_EQ(last.status, 'b');
@@ -132,8 +145,9 @@ TEST_F(SessionTest, ProgramsFollowEachOtherAtThePromptOnOneMachine) {
     EXPECT_TRUE(session.finish(last.status, out, false));
 
     EXPECT_EQ(dumpRow("end.bin", 0), "C:\\>hooker");
-    EXPECT_EQ(dumpRow("end.bin", 1), "C:\\>echo /x");
-    EXPECT_EQ(dumpRow("end.bin", 2), "press a key");
+    EXPECT_EQ(dumpRow("end.bin", 1), "C:\\>ticker");
+    EXPECT_EQ(dumpRow("end.bin", 2), "C:\\>echo /x");
+    EXPECT_EQ(dumpRow("end.bin", 3), "press a key");
 }
 
 TEST_F(SessionTest, StopSignalFinishesTheOutputs) {

@@ -118,9 +118,10 @@ class ShowRuns : public ::testing::Test {
 TEST_F(ShowRuns, PlaysTheListAtOnePromptAndLoops) {
     const std::string list = writeList(
         "echo first --keys 1:A --exit-hold 1\n"
-        "echo second --keys 1:B --exit-hold 0.5\n");
+        "echo second --keys 1:B --exit-hold 0\n");
     EXPECT_EQ(run({"--headless", "--loop", "2", "--final-screen", "text", list}), 'b');
-    // Each program is typed at the prompt the one before left; the machine is the same.
+    // Each program is typed at the prompt the one before left (or after it, when the
+    // closing screen was not held); the machine is the same.
     EXPECT_EQ(out_,
               "C:\\>echo first\n"
               "run 1C:\\>echo second\n"

@@ -284,6 +284,7 @@ TurnResult Session::holdLastScreen(std::optional<Nanos> hold, int status) {
     if (hold && *hold == 0) return {TurnEnd::Exited, status};
 
     try {
+        machine_.sti();  // the prompt runs with interrupts on, whatever the program left
         Nanos deadline = hold ? machine_.now() + *hold : -1;
         if (options_.stopAfter) {
             const Nanos stop = *runStart_ + *options_.stopAfter;
