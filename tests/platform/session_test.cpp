@@ -96,6 +96,30 @@ TEST_F(SessionTest, HoldLastsItsTimeOrUntilAKey) {
     }
 }
 
+TEST_F(SessionTest, InAWindowTheHoldWaitsForAKeyOrTheStop) {
+    struct Case {
+        std::optional<Nanos> stopAfter;
+        TurnEnd end;
+        Nanos endsAt;
+    };
+    const Case cases[] = {
+        {std::nullopt, TurnEnd::Exited, 5 * kNsPerSecond},  // the key at 5 s
+        {3 * kNsPerSecond, TurnEnd::Stopped, 3 * kNsPerSecond},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;  // not headless: as in a window, with nobody to close it here
+        options.stopAfter = c.stopAfter;
+        std::ostringstream err;
+        Session session(options, nullptr, nullptr, err, "echo");
+        const TurnResult turn = session.runProgram(
+            ProgramStart{"echo", echoProgram, "", parseKeyScript("1:A,5:B"), std::nullopt}, true);
+        EXPECT_EQ(turn.end, c.end);
+        EXPECT_EQ(turn.status, 'a');  // the program's own, even when the stop cut the hold
+        EXPECT_GE(session.machine().now(), c.endsAt);
+        EXPECT_LT(session.machine().now(), c.endsAt + kNsPerSecond / 10);
+    }
+}
+
 TEST_F(SessionTest, ProgramsFollowEachOtherAtThePromptOnOneMachine) {
     HostOptions options;
     options.headless = true;
