@@ -61,8 +61,9 @@ class SessionTest : public ::testing::Test {
 };
 
 TEST_F(SessionTest, LastScreenIsHeldWithThePromptAtTheCursor) {
-    // The program ends at 1 s; the hold shows its screen with the prompt where the cursor was.
-    const int status = launchEcho({"--headless", "--keys", "1:A", "--exit-hold", "2", "--dump",
+    // The program ends at 1 s; the hold shows its screen with the prompt where the cursor was
+    // (B, typed ahead, is emptied away first).
+    const int status = launchEcho({"--headless", "--keys", "1:A,1:B", "--exit-hold", "2", "--dump",
                                    "exit:text:" + path("exit.bin"), "--dump",
                                    "2.5:text:" + path("held.bin"), "--final-screen", "none"});
     EXPECT_EQ(status, 'a');
