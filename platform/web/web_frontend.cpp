@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/machine.h"
-#include "devices/keyboard.h"
 #include "web/dom_keys.h"
+#include "window/machine_keys.h"
 
 namespace pc::web {
 
@@ -47,20 +47,6 @@ void DomKeyboard::releaseAll(KeySink& keys) {
 }
 
 // ---- WebFrontend ----------------------------------------------------------------------------
-
-namespace {
-
-class MachineKeys final : public KeySink {
-  public:
-    explicit MachineKeys(Keyboard& keyboard) : keyboard_(keyboard) {}
-    void keyDown(ScanKey key) override { keyboard_.keyDown(key); }
-    void keyUp(ScanKey key) override { keyboard_.keyUp(key); }
-
-  private:
-    Keyboard& keyboard_;
-};
-
-}  // namespace
 
 WebFrontend::~WebFrontend() {
     if (haveAhead_) {

@@ -161,8 +161,8 @@ TEST(SelfviewProgram, ThePictureLandsInVideoMemory) {
 }
 
 TEST(SelfviewProgram, AWiderTallerPictureIsCutAtTheScreensEdges) {
-    const test::TestPicture spec = test::stripedPicture(330, 210);
-    const std::vector<uint8_t> picture = makeContainer(spec);
+    const test::TestPicture source = test::stripedPicture(330, 210);
+    const std::vector<uint8_t> picture = makeContainer(source);
     // Mode 13h: 320 bytes of each line, 200 lines; the rest of the window stays as it was.
     const Outcome vga = runSelfview(AdapterKind::Vga, "/DIS", picture, {1.0});
     EXPECT_EQ(vga.vram[319], 1);
@@ -177,14 +177,14 @@ TEST(SelfviewProgram, AWiderTallerPictureIsCutAtTheScreensEdges) {
 }
 
 TEST(SelfviewProgram, The256ColourPaletteGoesToTheDacAtAQuarter) {
-    const test::TestPicture spec = test::stripedPicture();
+    const test::TestPicture source = test::stripedPicture();
     for (const auto& [kind, tail] :
          {std::pair{AdapterKind::Vga, "/DIS"}, std::pair{AdapterKind::Tseng, "/TNG/DIS"}}) {
         SCOPED_TRACE(pc::adapterTraits(kind).name);
         pc::Machine m(pc::MachineConfig{kind});
-        runOn(m, tail, makeContainer(spec), {1.0});
+        runOn(m, tail, makeContainer(source), {1.0});
         const auto dac = m.display().dacSnapshot();
-        for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], spec.palette[i] / 4) << i;
+        for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], source.palette[i] / 4) << i;
     }
 }
 
@@ -229,10 +229,10 @@ TEST(SelfviewProgram, KeysEndTheWaitsAsAskedAndStayWhereTheyShould) {
 
 TEST(SelfviewProgram, StreamOffsetIsRoundedAndWrittenBack) {
     for (const uint16_t stored : {uint16_t{0x0345}, uint16_t{0x0350}}) {
-        test::TestPicture spec = test::stripedPicture();
-        spec.storedStreamOffset = stored;
+        test::TestPicture source = test::stripedPicture();
+        source.storedStreamOffset = stored;
         pc::Machine m;
-        runOn(m, "/W01", makeContainer(spec));
+        runOn(m, "/W01", makeContainer(source));
         // The container is the first block in the program's memory.
         const uint32_t base = (pc::Dos::kPspSegment + 0x10) * 16u;
         EXPECT_EQ(m.memory().read16(base + kStreamOffsetField), 0x0350);
@@ -251,28 +251,28 @@ pc::Frame frameAfter(AdapterKind kind, const std::string& tail, const std::vecto
 
 // 16x2, four planes: pixels 0-7 of line 0 colour 1, 8-15 colour 2; line 1 all colour 3.
 test::TestPicture planarPicture(int16_t encoding) {
-    test::TestPicture spec;
-    spec.width = 16;
-    spec.height = 2;
-    spec.bytesPerLine = 0;  // not read for planar pictures
-    spec.bitsPerPixel = 4;
-    spec.encoding = encoding;
+    test::TestPicture source;
+    source.width = 16;
+    source.height = 2;
+    source.bytesPerLine = 0;  // not read for planar pictures
+    source.bitsPerPixel = 4;
+    source.encoding = encoding;
     const std::vector<std::vector<uint8_t>> planeLines = {
         {0xFF, 0x00}, {0x00, 0xFF}, {0x00, 0x00}, {0x00, 0x00},  // line 0, planes 0-3
         {0xFF, 0xFF}, {0xFF, 0xFF}, {0x00, 0x00}, {0x00, 0x00},  // line 1
     };
     for (const auto& plane : planeLines) {
         for (const uint8_t b : plane) {
-            if (encoding == kRunLengthEncoding) spec.stream.push_back(0xC1);  // FFh needs a run
-            spec.stream.push_back(b);
+            if (encoding == kRunLengthEncoding) source.stream.push_back(0xC1);  // FFh needs a run
+            source.stream.push_back(b);
         }
     }
     // Palette entries chosen on the EGA's level boundaries: 51|52, 119|120, 187|188.
     const uint8_t colours[4][3] = {{0, 0, 0}, {51, 52, 255}, {119, 120, 187}, {188, 0, 0}};
     for (int i = 0; i < 4; ++i) {
-        for (int c = 0; c < 3; ++c) spec.palette[i * 3 + c] = colours[i][c];
+        for (int c = 0; c < 3; ++c) source.palette[i * 3 + c] = colours[i][c];
     }
-    return spec;
+    return source;
 }
 
 TEST(SelfviewProgram, PlanarPicturesGoThroughTheMapMaskWithEachCardsPalette) {
@@ -316,17 +316,17 @@ int staircaseBytes(int y) {
 // A monochrome picture 720 wide: line y lights its first staircaseBytes(y) bytes, except the
 // last line, which is lit right across (past the edge of the narrower screens).
 test::TestPicture staircasePicture(int16_t height) {
-    test::TestPicture spec;
-    spec.width = 720;
-    spec.height = height;
-    spec.bytesPerLine = 90;
-    spec.bitsPerPixel = 1;
+    test::TestPicture source;
+    source.width = 720;
+    source.height = height;
+    source.bytesPerLine = 90;
+    source.bitsPerPixel = 1;
     for (int y = 0; y < height; ++y) {
         const int lit = y + 1 == height ? 90 : staircaseBytes(y);
-        test::appendRuns(spec.stream, 0xFF, lit);
-        if (lit < 90) test::appendRuns(spec.stream, 0x00, 90 - lit);
+        test::appendRuns(source.stream, 0xFF, lit);
+        if (lit < 90) test::appendRuns(source.stream, 0x00, 90 - lit);
     }
-    return spec;
+    return source;
 }
 
 TEST(SelfviewProgram, MonochromePicturesLandOnEachCardsLines) {
@@ -389,9 +389,9 @@ TEST(SelfviewProgram, EachDisplayTakesThePicturesItCanShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(pc::adapterTraits(c.kind).name) + " " + c.tail + " " +
                      std::to_string(c.bitsPerPixel) + " bits");
-        test::TestPicture spec = staircasePicture(4);
-        spec.bitsPerPixel = c.bitsPerPixel;
-        const Outcome o = runSelfview(c.kind, c.tail, makeContainer(spec), {1.0});
+        test::TestPicture source = staircasePicture(4);
+        source.bitsPerPixel = c.bitsPerPixel;
+        const Outcome o = runSelfview(c.kind, c.tail, makeContainer(source), {1.0});
         EXPECT_EQ(o.exitCode, c.exitCode);
         EXPECT_EQ(o.modeAfter, c.mode);
     }

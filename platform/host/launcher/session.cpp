@@ -266,10 +266,7 @@ TurnResult Session::runProgram(const ProgramStart& program, bool lastTurn) {
         result = {TurnEnd::Signalled, 128 + s.signal};
     }
     machine_.setDeadline(-1);
-    if (result.end != TurnEnd::Exited) {
-        takeExitCaptures();
-        return result;
-    }
+    if (result.end != TurnEnd::Exited) return result;  // finish() takes the exit captures
     machine_.dos().endProcess();
     if (lastTurn) takeExitCaptures();
     // A scripted key may end the hold; the rest are dropped with the turn.
@@ -283,6 +280,7 @@ TurnResult Session::holdLastScreen(std::optional<Nanos> hold, int status) {
     if (!hold && options_.headless) hold = kDefaultHeadlessExitHoldNs;
     if (hold && *hold == 0) return {TurnEnd::Exited, status};
 
+    TurnResult result{TurnEnd::Exited, status};
     try {
         machine_.sti();  // the prompt runs with interrupts on, whatever the program left
         Nanos deadline = hold ? machine_.now() + *hold : -1;
@@ -304,20 +302,16 @@ TurnResult Session::holdLastScreen(std::optional<Nanos> hold, int status) {
         machine_.interrupt(kKeyboardServices, r);
     } catch (const RunStopped&) {
         // The hold is over; when --stop-after ended it, so is the run.
-        machine_.setDeadline(-1);
-        const bool stopped =
-            options_.stopAfter && machine_.now() >= *runStart_ + *options_.stopAfter;
-        if (stopped) takeExitCaptures();
-        return {stopped ? TurnEnd::Stopped : TurnEnd::Exited, status};
+        if (options_.stopAfter && machine_.now() >= *runStart_ + *options_.stopAfter) {
+            result.end = TurnEnd::Stopped;
+        }
     } catch (const HostQuit&) {
-        machine_.setDeadline(-1);
-        return {TurnEnd::WindowClosed, status};
+        result.end = TurnEnd::WindowClosed;
     } catch (const HostSignalled& s) {
-        machine_.setDeadline(-1);
-        return {TurnEnd::Signalled, 128 + s.signal};
+        result = {TurnEnd::Signalled, 128 + s.signal};
     }
     machine_.setDeadline(-1);
-    return {TurnEnd::Exited, status};
+    return result;
 }
 
 void Session::takeExitCaptures() {
